@@ -1,0 +1,94 @@
+#pragma once
+// Base of every scene component. The engine calls the On... hooks:
+//   OnCreate     once, when the component first exists in an active object;
+//                every component of a loaded scene or spawned copy gets it
+//                before any of them gets OnStart or a frame
+//   OnEnable / OnDisable   each time it becomes (in)active and enabled
+//   OnStart      once, before its first frame or physics step
+//   OnFrame / OnLateFrame  every frame; OnPhysicsStep every fixed step
+//   OnDestroy    when it is destroyed (only if it had OnCreate)
+// Contact hooks come from the physics layer after each physics step.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Sequence.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+class ComponentType;
+
+using RoutineHandle = std::uint64_t;  // 0 means none
+
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  const std::string& name() const;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool IsActiveAndEnabled() const;
+
+  // The registered type (name, fields, methods); null for unregistered types.
+  const ComponentType* Type() const;
+  std::string TypeName() const;
+
+  template <class T> T* GetComponent() const;
+  template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+
+  // Frame routines hosted by this component. Starting advances the sequence
+  // at once to its first wait; a sequence that ends there returns 0. They end
+  // when this component is destroyed or its object is deactivated.
+  RoutineHandle StartRoutine(Sequence sequence);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+  bool IsRoutineRunning(RoutineHandle handle) const;
+
+  // Calls a registered method by name after `delay` seconds of scaled time.
+  void Invoke(const std::string& method, float delay);
+  void CancelInvoke();
+
+  // --- hooks -------------------------------------------------------------
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnStart() {}
+  virtual void OnFrame() {}
+  virtual void OnLateFrame() {}
+  virtual void OnPhysicsStep() {}
+  virtual void OnDestroy() {}
+
+  virtual void OnTriggerBegin(Collider& other) {}
+  virtual void OnTriggerStay(Collider& other) {}
+  virtual void OnTriggerEnd(Collider& other) {}
+  virtual void OnCollisionBegin(const Collision& collision) {}
+  virtual void OnCollisionStay(const Collision& collision) {}
+  virtual void OnCollisionEnd(const Collision& collision) {}
+
+  bool WasCreated() const { return created_; }
+  bool WasStarted() const { return started_; }
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* owner_ = nullptr;
+  const ComponentType* type_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable delivered and no OnDisable since
+};
+
+}  // namespace engine
+
+// Component's template members need the complete GameObject.
+#include "engine/core/GameObject.h"

@@ -1,0 +1,249 @@
+#pragma once
+// The engine: loaded scenes, the frame loop, time, frame routines, delayed
+// calls and deferred destruction. One Engine is current at a time (the game,
+// or a test); the static helpers (Time, Find...) go to it.
+//
+// One frame:
+//   1. scene-loading point (queued loads run here, between frames)
+//   2. as many fixed physics steps as the accumulated scaled time asks for,
+//      each: OnStart for new components, OnPhysicsStep, subsystems' step
+//      (physics simulation and contacts), routines waiting for the step
+//   3. OnStart for new components, OnFrame
+//   4. frame routines, delayed calls, timed destruction
+//   5. OnLateFrame, then subsystems' render hook
+//   6. end-of-frame destruction
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Sequence.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class ObjectTemplate;
+
+// A part of the engine that hooks into the loop (physics, rendering).
+class EngineSubsystem {
+ public:
+  virtual ~EngineSubsystem() = default;
+  virtual void PhysicsStep(float dt) {}  // after every component's OnPhysicsStep
+  virtual void Render() {}               // after OnLateFrame
+  virtual void EndFrame() {}             // after end-of-frame destruction
+};
+
+// How a scene's objects come to be: a template of objects (from content) or
+// a function that builds them (tests, generated scenes).
+struct SceneSource {
+  std::shared_ptr<const ObjectTemplate> objects;
+  std::function<void(Scene)> build;
+};
+using SceneResolver = std::function<SceneSource(const BuildEntry& entry)>;
+
+struct SceneData {
+  int handle = 0;
+  std::string name, path;
+  int buildIndex = -1;
+  std::vector<std::unique_ptr<GameObject>> objects;  // every object, roots and children
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static Engine* CurrentOrNull();
+
+  // ---- time and loop ------------------------------------------------------
+  TimeState& time() { return time_; }
+  const TimeState& time() const { return time_; }
+  // Headless runs and tests use a fixed frame time; otherwise wall time.
+  void SetFixedFrameTime(std::optional<float> seconds) { fixedFrameTime_ = seconds; }
+  std::optional<float> FixedFrameTime() const { return fixedFrameTime_; }
+  void Frame();                      // one frame, fixed or measured frame time
+  void Frame(float unscaledSeconds); // one frame of the given length
+  void RunFrames(int count);
+  // Frames until `seconds` of unscaled time have passed (fixed frame time).
+  void RunFor(float seconds);
+
+  // ---- objects ------------------------------------------------------------
+  // A new object at the top of the active scene, or under `parent` (in its scene).
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  GameObject* CreateObjectInScene(std::string name, Scene scene);
+  // Destruction happens at the end of the frame, or after `delay` seconds of
+  // scaled time. Destroying a component takes only that component.
+  void Destroy(GameObject* object, float delay = 0);
+  void Destroy(Component* component, float delay = 0);
+  // Carries out the pending end-of-frame destruction now (tests, unloads).
+  void FlushDestruction();
+
+  // Objects created while a batch is open get OnCreate only when the
+  // outermost batch closes, all of them before any OnEnable and OnStart.
+  void BeginCreationBatch();
+  void EndCreationBatch();
+  class CreationBatch {
+   public:
+    explicit CreationBatch(Engine& e) : e_(e) { e_.BeginCreationBatch(); }
+    ~CreationBatch() { e_.EndCreationBatch(); }
+   private:
+    Engine& e_;
+  };
+
+  // Copies of object templates. The copy's references to objects and
+  // components inside the template point to the copy's own.
+  GameObject* Spawn(const ObjectTemplate& tmpl, glm::vec3 position, glm::quat rotation, Transform* parent = nullptr);
+  GameObject* Spawn(const ObjectTemplate& tmpl, Transform* parent = nullptr);
+
+  // ---- finding ------------------------------------------------------------
+  template <class T> T* FindObjectOfType(bool includeInactive = false) const {
+    for (auto& s : scenes_)
+      for (auto& o : s->objects) {
+        if (!includeInactive && !o->ActiveInHierarchy()) continue;
+        if (T* c = o->GetComponent<T>()) return c;
+      }
+    return nullptr;
+  }
+  template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (auto& s : scenes_)
+      for (auto& o : s->objects) {
+        if (!includeInactive && !o->ActiveInHierarchy()) continue;
+        o->GetComponents<T>(out);
+      }
+    return out;
+  }
+  GameObject* FindObjectByName(std::string_view name) const;
+
+  // ---- scenes -------------------------------------------------------------
+  void SetBuildList(std::vector<BuildEntry> entries) { buildList_ = std::move(entries); }
+  const std::vector<BuildEntry>& BuildList() const { return buildList_; }
+  // Appends `name` to the build list with a function that builds it.
+  void RegisterScene(const std::string& name, std::function<void(Scene)> build);
+  void SetSceneResolver(SceneResolver resolver) { resolver_ = std::move(resolver); }
+
+  // Queues a load for the next scene-loading point. Unknown names are an
+  // error line and load nothing.
+  void LoadScene(const std::string& nameOrPath, LoadSceneMode mode = LoadSceneMode::Single);
+  void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+  // Runs the queued loads now (the loop does this at the start of a frame).
+  void ProcessSceneLoads();
+  bool HasPendingSceneLoads() const { return !pendingLoads_.empty(); }
+
+  Scene ActiveScene() const { return Scene(activeScene_); }
+  bool SetActiveScene(Scene scene);
+  int SceneCount() const { return static_cast<int>(scenes_.size()); }
+  Scene GetSceneAt(int i) const { return Scene(scenes_.at(static_cast<std::size_t>(i))->handle); }
+  Scene GetSceneByName(std::string_view name) const;
+  Scene CreateScene(const std::string& name);  // empty, loaded, not in the build list
+  void UnloadScene(Scene scene);               // destroys its objects now
+  const SceneData* FindSceneData(int handle) const;
+  SceneData* FindSceneData(int handle);
+
+  // Raised after a scene's objects got OnCreate and OnEnable, before OnStart.
+  Event<Scene, LoadSceneMode> sceneLoaded;
+
+  // ---- subsystems ---------------------------------------------------------
+  template <class T> T& Subsystem() {
+    auto it = subsystems_.find(typeid(T));
+    if (it != subsystems_.end()) return static_cast<T&>(*it->second);
+    auto p = std::make_unique<T>();
+    T& ref = *p;
+    subsystems_.emplace(typeid(T), std::move(p));
+    subsystemOrder_.push_back(&ref);
+    return ref;
+  }
+  template <class T> T* FindSubsystem() const {
+    auto it = subsystems_.find(typeid(T));
+    return it == subsystems_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
+  // ---- routines (see Component::StartRoutine) ------------------------------
+  RoutineHandle StartRoutine(Component& host, Sequence sequence);
+  void StopRoutine(RoutineHandle handle);
+  void StopRoutinesOf(const Component& host);
+  bool IsRoutineRunning(RoutineHandle handle) const;
+  std::size_t RunningRoutineCount() const;
+  void Invoke(Component& target, const std::string& method, float delay);
+  void CancelInvokes(const Component& target);
+
+  // Internal: component life cycle, called by GameObject.
+  void ComponentAdded(Component& c);
+  void ActiveChanged(GameObject& o, bool wasActive);
+  void EnabledChanged(Component& c);
+  bool InCreationBatch() const { return batchDepth_ > 0; }
+
+ private:
+  struct RoutineEntry;
+  struct TimedAction {
+    ObjectId target;
+    std::string method;  // empty: a destruction
+    float remaining;
+  };
+
+  GameObject* NewObject(std::string name, SceneData& scene);
+  void Activate(std::vector<GameObject*>& objects);
+  void RunPendingStarts();
+  void PhysicsStep();
+  void TickRoutines(bool physicsPhase);
+  void TickTimedActions();
+  void Advance(RoutineEntry& r);
+  void DestroyNow(GameObject& o);
+  void DestroyComponentNow(Component& c);
+  void Deactivate(GameObject& o);
+  void LoadNow(int buildIndex, LoadSceneMode mode);
+  void CompactRoutines();
+  void SpawnScene(const ObjectTemplate& objects, Scene scene);
+  GameObject* SpawnImpl(const ObjectTemplate& tmpl, Transform* parent, const glm::vec3* position,
+                        const glm::quat* rotation);
+  friend class ObjectTemplate;
+
+  TimeState time_;
+  std::optional<float> fixedFrameTime_;
+  double accumulator_ = 0;
+  double lastWall_ = -1;
+
+  std::vector<std::unique_ptr<SceneData>> scenes_;
+  int activeScene_ = 0;
+  int nextSceneHandle_ = 1;
+  std::vector<BuildEntry> buildList_;
+  std::unordered_map<std::string, std::function<void(Scene)>> registeredBuilders_;
+  SceneResolver resolver_;
+  std::vector<std::pair<int, LoadSceneMode>> pendingLoads_;
+
+  int batchDepth_ = 0;
+  std::vector<ObjectId> batchObjects_;
+  std::vector<ObjectId> pendingStart_;
+  std::vector<ObjectId> pendingDestroy_;
+  std::vector<TimedAction> timed_;
+
+  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  RoutineHandle nextRoutine_ = 0;
+
+  std::unordered_map<std::type_index, std::unique_ptr<EngineSubsystem>> subsystems_;
+  std::vector<EngineSubsystem*> subsystemOrder_;
+  Engine* previous_ = nullptr;
+};
+
+// Shorthands for the current engine.
+template <class T> T* FindObjectOfType(bool includeInactive = false) {
+  return Engine::Current().FindObjectOfType<T>(includeInactive);
+}
+template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+  return Engine::Current().FindObjectsOfType<T>(includeInactive);
+}
+inline void Destroy(GameObject* o, float delay = 0) { Engine::Current().Destroy(o, delay); }
+inline void Destroy(Component* c, float delay = 0) { Engine::Current().Destroy(c, delay); }
+
+}  // namespace engine

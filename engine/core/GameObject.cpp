@@ -1,0 +1,84 @@
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Registry.h"
+
+namespace engine {
+
+GameObject::~GameObject() {
+  // Components die before the object (their owner pointer stays valid while
+  // they are destroyed); the transform goes last.
+  while (components_.size() > 1) components_.pop_back();
+  components_.clear();
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool was = activeInHierarchy_;
+  activeSelf_ = active;
+  RefreshActiveInHierarchy();
+  if (was != activeInHierarchy_) Engine::Current().ActiveChanged(*this, was);
+}
+
+void GameObject::RefreshActiveInHierarchy() {
+  const Transform* p = transform_->parent();
+  activeInHierarchy_ = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+  for (Transform* c : transform_->children()) c->gameObject().RefreshActiveInHierarchy();
+}
+
+Scene GameObject::GetScene() const { return Scene(sceneHandle_); }
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+  assert(component && "AddComponent needs a component");
+  Component* raw = component.get();
+  raw->owner_ = this;
+  if (!raw->type_) raw->type_ = ComponentRegistry::Find(typeid(*raw));
+  components_.push_back(std::move(component));
+  if (auto* e = Engine::CurrentOrNull()) e->ComponentAdded(*raw);
+  return raw;
+}
+
+std::string GameObject::Path() const {
+  std::string path = name_;
+  for (const Transform* t = transform_->parent(); t; t = t->parent()) path = t->gameObject().Name() + "/" + path;
+  return path;
+}
+
+// ---- Component -------------------------------------------------------------
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return owner_->transform(); }
+const std::string& Component::name() const { return owner_->Name(); }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (auto* e = Engine::CurrentOrNull()) e->EnabledChanged(*this);
+}
+
+bool Component::IsActiveAndEnabled() const { return enabled_ && owner_->ActiveInHierarchy(); }
+
+const ComponentType* Component::Type() const {
+  if (!type_) const_cast<Component*>(this)->type_ = ComponentRegistry::Find(typeid(*this));
+  return type_;
+}
+
+std::string Component::TypeName() const {
+  if (const ComponentType* t = Type()) return t->name;
+  return ComponentRegistry::Demangle(typeid(*this).name());
+}
+
+RoutineHandle Component::StartRoutine(Sequence sequence) {
+  return Engine::Current().StartRoutine(*this, std::move(sequence));
+}
+void Component::StopRoutine(RoutineHandle handle) { Engine::Current().StopRoutine(handle); }
+void Component::StopAllRoutines() { Engine::Current().StopRoutinesOf(*this); }
+bool Component::IsRoutineRunning(RoutineHandle handle) const { return Engine::Current().IsRoutineRunning(handle); }
+void Component::Invoke(const std::string& method, float delay) { Engine::Current().Invoke(*this, method, delay); }
+void Component::CancelInvoke() { Engine::Current().CancelInvokes(*this); }
+
+}  // namespace engine

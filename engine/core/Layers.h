@@ -1,0 +1,16 @@
+#pragma once
+// Named layers 0..31. Layer 0 is "Default"; the game names the rest.
+#include <string>
+
+namespace engine {
+
+class Layers {
+ public:
+  static constexpr int kCount = 32;
+  static int NameToLayer(const std::string& name);  // -1 when unknown
+  static const std::string& LayerToName(int layer);
+  static void SetName(int layer, std::string name);
+  static unsigned Mask(std::initializer_list<const char*> names);
+};
+
+}  // namespace engine

@@ -1,0 +1,357 @@
+#include "engine/core/Template.h"
+
+#include <deque>
+#include <map>
+
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+const char* const kNodeKeys[] = {"id", "name", "tag", "layer", "active", "position", "rotation", "scale",
+                                 "components", "children", "template", "overrides"};
+
+bool IsNodeKey(const std::string& k) {
+  for (const char* n : kNodeKeys)
+    if (k == n) return true;
+  return false;
+}
+
+glm::vec3 ReadVec3(const Json& j, ReadContext& c, const char* field) {
+  c.field = field;
+  glm::vec3 v;
+  FieldCodec<glm::vec3>::Read(v, j, c);
+  return v;
+}
+
+void ParseNode(ObjectSpec& spec, const Json& j, ReadContext& c, const std::string& parentPath) {
+  if (!j.is_object()) {
+    c.objectPath = parentPath;
+    c.field = "";
+    c.Fail("an object must be a JSON object");
+  }
+  spec.name = j.value("name", std::string("Object"));
+  if (j.contains("name") && !j["name"].is_string()) {
+    c.field = "name";
+    c.Fail("expected a string");
+  }
+  spec.hasName = j.contains("name");
+  c.objectPath = parentPath.empty() ? spec.name : parentPath + "/" + spec.name;
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (!IsNodeKey(it.key())) {
+      c.field = it.key();
+      c.Report("unknown object key");
+    }
+  if (j.contains("id")) {
+    c.field = "id";
+    if (!j["id"].is_string()) c.Fail("expected a string");
+    spec.id = j["id"].get<std::string>();
+  }
+  if (j.contains("tag")) {
+    c.field = "tag";
+    FieldCodec<std::string>::Read(spec.tag, j["tag"], c);
+    spec.hasTag = true;
+  }
+  if (j.contains("layer")) {
+    c.field = "layer";
+    const Json& l = j["layer"];
+    if (l.is_number_integer()) spec.layer = l.get<int>();
+    else if (l.is_string()) {
+      spec.layer = Layers::NameToLayer(l.get<std::string>());
+      if (spec.layer < 0) c.Fail("unknown layer '" + l.get<std::string>() + "'");
+    } else c.Fail("expected a layer name or number");
+    if (spec.layer < 0 || spec.layer >= Layers::kCount) c.Fail("layer out of range 0..31");
+    spec.hasLayer = true;
+  }
+  if (j.contains("active")) {
+    c.field = "active";
+    FieldCodec<bool>::Read(spec.active, j["active"], c);
+  }
+  if (j.contains("position")) spec.position = ReadVec3(j["position"], c, "position");
+  if (j.contains("rotation")) spec.rotation = ReadVec3(j["rotation"], c, "rotation");
+  if (j.contains("scale")) {
+    spec.scale = ReadVec3(j["scale"], c, "scale");
+    spec.hasScale = true;
+  }
+  if (j.contains("template")) {
+    c.field = "template";
+    FieldCodec<std::shared_ptr<const ObjectTemplate>>::Read(spec.nested, j["template"], c);
+    spec.nestedPath = j["template"].get<std::string>();
+    if (spec.nested && spec.nested->roots.size() != 1) c.Fail("a template must have exactly one root object");
+    if (j.contains("overrides")) {
+      c.field = "overrides";
+      if (!j["overrides"].is_object()) c.Fail("expected {\"Type\": {\"field\": value}}");
+      spec.overrides = j["overrides"];
+    }
+  }
+  if (j.contains("components")) {
+    c.field = "components";
+    const Json& comps = j["components"];
+    if (!comps.is_array()) c.Fail("expected a list of components");
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+      c.field = "components[" + std::to_string(i) + "]";
+      const Json& cj = comps[i];
+      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+        c.Fail("a component needs \"type\": \"TypeName\"");
+      ComponentSpec cs;
+      cs.type = cj["type"].get<std::string>();
+      for (auto it = cj.begin(); it != cj.end(); ++it) {
+        if (it.key() == "type") continue;
+        if (it.key() == "enabled") {
+          if (!it->is_boolean()) c.Fail("\"enabled\" must be true or false");
+          cs.enabled = it->get<bool>();
+          continue;
+        }
+        cs.fields[it.key()] = *it;
+      }
+      spec.components.push_back(std::move(cs));
+    }
+  }
+  if (j.contains("children")) {
+    c.field = "children";
+    const Json& ch = j["children"];
+    if (!ch.is_array()) c.Fail("expected a list of objects");
+    std::string here = c.objectPath;
+    for (const Json& cj : ch) {
+      spec.children.emplace_back();
+      ParseNode(spec.children.back(), cj, c, here);
+    }
+    c.objectPath = here;
+  }
+}
+
+// One template instance's id table. Nested templates get their own.
+struct Scope {
+  std::map<std::string, GameObject*> ids;
+};
+
+class Builder {
+ public:
+  Builder(Engine& e, std::vector<ContentError>* errors) : engine_(e) { ctx_.errors = errors; }
+
+  GameObject* Build(const ObjectSpec& spec, Transform* parent, const std::string& file, Scope& scope,
+                    const std::string& parentPath) {
+    GameObject* o;
+    if (spec.nested) {
+      Scope& inner = scopes_.emplace_back();
+      const ObjectSpec& root = spec.nested->roots.front();
+      o = Build(root, parent, spec.nested->path.empty() ? spec.nestedPath : spec.nested->path, inner, parentPath);
+      if (spec.hasName) o->SetName(spec.name);
+      if (spec.hasTag) o->SetTag(spec.tag);
+      if (spec.hasLayer) o->SetLayer(spec.layer);
+      if (!spec.active) o->SetActive(false);
+      o->transform().SetLocalPosition(spec.position);
+      o->transform().SetLocalRotation(EulerDegrees(spec.rotation));
+      if (spec.hasScale) o->transform().SetLocalScale(spec.scale);
+      ApplyOverrides(*o, spec.overrides, file, scope);
+    } else {
+      o = engine_.CreateObject(spec.name, parent);
+      o->SetTag(spec.tag);
+      o->SetLayer(spec.layer);
+      o->transform().SetLocalPosition(spec.position);
+      o->transform().SetLocalRotation(EulerDegrees(spec.rotation));
+      o->transform().SetLocalScale(spec.scale);
+      if (!spec.active) o->SetActive(false);
+    }
+    if (!spec.id.empty()) scope.ids[spec.id] = o;
+    std::string path = o->Path();
+    for (std::size_t i = 0; i < spec.components.size(); ++i) AddComponent(*o, spec.components[i], file, path, scope);
+    for (const ObjectSpec& child : spec.children) Build(child, &o->transform(), file, scope, path);
+    return o;
+  }
+
+  void Finish() {
+    ctx_.RunFixups();
+  }
+  ReadContext& Context() { return ctx_; }
+
+ private:
+  void Point(const std::string& file, const std::string& path, Scope& scope) {
+    ctx_.file = file;
+    ctx_.objectPath = path;
+    ctx_.findObject = [&scope](const std::string& id) -> GameObject* {
+      auto it = scope.ids.find(id);
+      return it == scope.ids.end() ? nullptr : it->second;
+    };
+  }
+
+  void ReadFields(Component& c, const ComponentType& type, const Json& fields) {
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+      ctx_.field = it.key();
+      const FieldInfo* f = type.FindField(it.key());
+      if (!f) {
+        ctx_.Report("unknown field of " + type.name);
+        continue;
+      }
+      try {
+        f->read(c, *it, ctx_);
+      } catch (const ContentError& e) {
+        if (!ctx_.errors) throw;
+        ctx_.errors->push_back(e);
+      }
+    }
+  }
+
+  void AddComponent(GameObject& o, const ComponentSpec& cs, const std::string& file, const std::string& path,
+                    Scope& scope) {
+    Point(file, path, scope);
+    ctx_.field = "type";
+    const ComponentType* type = ComponentRegistry::Find(cs.type);
+    if (!type || !type->create) {
+      ctx_.Report("unknown component type '" + cs.type + "'");
+      return;
+    }
+    std::unique_ptr<Component> c = type->create();
+    Component* raw = c.get();
+    if (!cs.enabled) raw->SetEnabled(false);
+    o.AddComponent(std::move(c));
+    ReadFields(*raw, *type, cs.fields);
+  }
+
+  void ApplyOverrides(GameObject& root, const Json& overrides, const std::string& file, Scope& scope) {
+    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+      // "Type" targets the root, "Child/Grandchild:Type" a descendant.
+      std::string key = it.key(), childPath, typeName = key;
+      if (auto colon = key.rfind(':'); colon != std::string::npos) {
+        childPath = key.substr(0, colon);
+        typeName = key.substr(colon + 1);
+      }
+      GameObject* target = &root;
+      if (!childPath.empty()) {
+        Transform* t = root.transform().Find(childPath);
+        target = t ? &t->gameObject() : nullptr;
+      }
+      Point(file, root.Path(), scope);
+      ctx_.field = "overrides." + key;
+      if (!target) {
+        ctx_.Report("no child '" + childPath + "' in the template");
+        continue;
+      }
+      const ComponentType* type = ComponentRegistry::Find(typeName);
+      Component* c = type ? FindComponentOfType(*target, *type) : nullptr;
+      if (!c) {
+        ctx_.Report("the template has no " + typeName + " there");
+        continue;
+      }
+      if (!it->is_object()) {
+        ctx_.Report("expected {\"field\": value}");
+        continue;
+      }
+      Point(file, target->Path(), scope);
+      ReadFields(*c, *type, *it);
+    }
+  }
+
+  Engine& engine_;
+  ReadContext ctx_;
+  std::deque<Scope> scopes_;
+};
+
+}  // namespace
+
+std::shared_ptr<ObjectTemplate> ObjectTemplate::FromJson(const Json& json, const std::string& path) {
+  auto t = std::make_shared<ObjectTemplate>();
+  t->path = path;
+  ReadContext c;
+  c.file = path;
+  if (!json.is_object() || !json.contains("objects") || !json["objects"].is_array())
+    c.Fail("expected {\"objects\": [ ... ]}");
+  for (const Json& o : json["objects"]) {
+    t->roots.emplace_back();
+    ParseNode(t->roots.back(), o, c, "");
+  }
+  return t;
+}
+
+void FieldCodec<std::shared_ptr<const ObjectTemplate>>::Read(std::shared_ptr<const ObjectTemplate>& v, const Json& j,
+                                                             ReadContext& c) {
+  if (j.is_null()) {
+    v = nullptr;
+    return;
+  }
+  if (!j.is_string()) c.Fail("expected a template path");
+  try {
+    v = Assets::Load<ObjectTemplate>(j.get<std::string>());
+  } catch (const ContentError& e) {
+    c.Fail(std::string("template '") + j.get<std::string>() + "': " + e.what());
+  }
+}
+
+Json FieldCodec<std::shared_ptr<const ObjectTemplate>>::Write(const std::shared_ptr<const ObjectTemplate>& v,
+                                                              WriteContext&) {
+  if (!v) return nullptr;
+  return v->path;
+}
+
+namespace {
+const bool kTemplateLoader = [] {
+  Assets::RegisterLoader<ObjectTemplate>(
+      [](const Json& j, const std::string& path) { return ObjectTemplate::FromJson(j, path); });
+  return true;
+}();
+}  // namespace
+
+GameObject* Engine::Spawn(const ObjectTemplate& tmpl, glm::vec3 position, glm::quat rotation, Transform* parent) {
+  return SpawnImpl(tmpl, parent, &position, &rotation);
+}
+
+GameObject* Engine::Spawn(const ObjectTemplate& tmpl, Transform* parent) {
+  return SpawnImpl(tmpl, parent, nullptr, nullptr);
+}
+
+GameObject* Engine::SpawnImpl(const ObjectTemplate& tmpl, Transform* parent, const glm::vec3* position,
+                              const glm::quat* rotation) {
+  if (tmpl.roots.size() != 1)
+    throw ContentError(tmpl.path, "", "", "a spawned template needs exactly one root object");
+  BeginCreationBatch();
+  GameObject* root = nullptr;
+  try {
+    Builder b(*this, nullptr);
+    Scope scope;
+    root = b.Build(tmpl.roots.front(), parent, tmpl.path, scope, "");
+    if (position) root->transform().SetPosition(*position);
+    if (rotation) root->transform().SetRotation(*rotation);
+    b.Finish();
+  } catch (...) {
+    batchObjects_.clear();
+    --batchDepth_;
+    if (root) DestroyNow(*root);
+    throw;
+  }
+  EndCreationBatch();
+  return root;
+}
+
+void Engine::SpawnScene(const ObjectTemplate& objects, Scene scene) {
+  Builder b(*this, nullptr);
+  Scope scope;
+  for (const ObjectSpec& root : objects.roots) b.Build(root, nullptr, objects.path, scope, "");
+  b.Finish();
+}
+
+std::vector<ContentError> ObjectTemplate::Check() const {
+  std::vector<ContentError> errors;
+  bool wasPlaying = Application::IsPlaying();
+  Application::SetPlaying(false);
+  {
+    Engine scratch;
+    scratch.BeginCreationBatch();
+    Builder b(scratch, &errors);
+    Scope scope;
+    try {
+      for (const ObjectSpec& root : roots) b.Build(root, nullptr, path, scope, "");
+      b.Finish();
+    } catch (const ContentError& e) {
+      errors.push_back(e);
+    }
+    scratch.batchObjects_.clear();
+    scratch.batchDepth_ = 0;
+  }
+  Application::SetPlaying(wasPlaying);
+  return errors;
+}
+
+}  // namespace engine

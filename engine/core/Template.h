@@ -1,0 +1,93 @@
+#pragma once
+// Object templates: a tree of object descriptions with their components'
+// field values. Scenes are templates with many roots; a spawnable template has
+// one. Both come from content files or are made in code, and both are turned
+// into live objects by the same builder.
+//
+// File form:
+//   {"objects": [{"id": "racer", "name": "Racer", "position": [0, 0, 0],
+//                 "rotation": [0, 90, 0], "layer": "Racers", "tag": "Player",
+//                 "components": [{"type": "Player", "switchDelay": 0.25}],
+//                 "children": [...]},
+//                {"template": "templates/Booster.json", "name": "Booster 1",
+//                 "position": [0, 0, 40], "overrides": {"Booster": {...}}}]}
+// References ({"ref": "id"}) name objects of the same file; a nested
+// template's references stay inside that template.
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Registry.h"
+
+namespace engine {
+
+struct ComponentSpec {
+  std::string type;
+  Json fields = Json::object();
+  bool enabled = true;
+};
+
+struct ObjectSpec {
+  std::string id;
+  std::string name = "Object";
+  std::string tag = "Untagged";
+  int layer = 0;
+  bool active = true;
+  glm::vec3 position{0.0f};
+  glm::vec3 rotation{0.0f};  // Euler degrees
+  glm::vec3 scale{1.0f};
+  std::vector<ComponentSpec> components;
+  std::vector<ObjectSpec> children;
+
+  // An instance of another template: its root, with this node's name, pose,
+  // active flag, id and the per-type field overrides below.
+  std::shared_ptr<const ObjectTemplate> nested;
+  std::string nestedPath;
+  Json overrides = Json::object();  // {"TypeName": {"field": value}}
+  bool hasName = false, hasTag = false, hasLayer = false, hasScale = false;
+
+  ObjectSpec& Child(std::string childName) {
+    children.emplace_back();
+    children.back().name = std::move(childName);
+    return children.back();
+  }
+  ObjectSpec& With(std::string type, Json values = Json::object(), bool enabledFlag = true) {
+    components.push_back({std::move(type), std::move(values), enabledFlag});
+    return *this;
+  }
+  ObjectSpec& At(glm::vec3 p) { position = p; return *this; }
+  ObjectSpec& Id(std::string i) { id = std::move(i); return *this; }
+};
+
+class ObjectTemplate {
+ public:
+  std::string path;  // file it came from, for errors
+  std::vector<ObjectSpec> roots;
+
+  ObjectSpec& Root(std::string name) {
+    roots.emplace_back();
+    roots.back().name = std::move(name);
+    return roots.back();
+  }
+
+  // Parses the file form above. Errors name the file, object and field.
+  static std::shared_ptr<ObjectTemplate> FromJson(const Json& json, const std::string& path);
+  static std::shared_ptr<const ObjectTemplate> Load(const std::string& path) {
+    return Assets::Load<ObjectTemplate>(path);
+  }
+
+  // Builds every component of every object without running any of them and
+  // reports every unknown type, unknown field or bad value.
+  std::vector<ContentError> Check() const;
+};
+
+// Template references in fields are asset paths.
+template <>
+struct FieldCodec<std::shared_ptr<const ObjectTemplate>> {
+  static constexpr const char* kind = "template";
+  static void Read(std::shared_ptr<const ObjectTemplate>& v, const Json& j, ReadContext& c);
+  static Json Write(const std::shared_ptr<const ObjectTemplate>& v, WriteContext&);
+};
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+glm::vec3 Transform::position() const {
+  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+glm::quat Transform::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+glm::vec3 Transform::lossyScale() const {
+  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+void Transform::SetPosition(glm::vec3 world) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+void Transform::SetRotation(glm::quat world) {
+  localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+}
+
+glm::mat4 Transform::localToWorld() const {
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::toMat4(localRotation_) *
+                    glm::scale(glm::mat4(1.0f), localScale_);
+  return parent_ ? parent_->localToWorld() * local : local;
+}
+
+glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
+  glm::vec3 p = localRotation_ * (localScale_ * local) + localPosition_;
+  return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+glm::vec3 Transform::InverseTransformPoint(glm::vec3 world) const {
+  glm::vec3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+  glm::vec3 s = localScale_;
+  glm::vec3 inv = glm::inverse(localRotation_) * (p - localPosition_);
+  return {s.x != 0 ? inv.x / s.x : 0.0f, s.y != 0 ? inv.y / s.y : 0.0f, s.z != 0 ? inv.z / s.z : 0.0f};
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  auto slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  for (Transform* c : children_) {
+    if (c->gameObject().Name() != head) continue;
+    if (slash == std::string_view::npos) return c;
+    if (Transform* t = c->Find(path.substr(slash + 1))) return t;
+  }
+  return nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_ || parent == this) return;
+  if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
+  glm::vec3 wp = position();
+  glm::quat wr = rotation();
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    SetPosition(wp);
+    SetRotation(wr);
+  }
+  gameObject().RefreshActiveInHierarchy();
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &other) return true;
+  return false;
+}
+
+glm::quat EulerDegrees(glm::vec3 d) {
+  // Applied z, then x, then y (roll, pitch, yaw), the usual editor order.
+  glm::vec3 r = glm::radians(d);
+  return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+         glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+
+glm::vec3 ToEulerDegrees(glm::quat q) {
+  glm::mat3 m = glm::toMat3(q);
+  // Inverse of Ry * Rx * Rz.
+  float x = std::asin(std::clamp(-m[2][1], -1.0f, 1.0f));
+  float y, z;
+  if (std::abs(m[2][1]) < 0.9999f) {
+    y = std::atan2(m[2][0], m[2][2]);
+    z = std::atan2(m[0][1], m[1][1]);
+  } else {
+    y = std::atan2(-m[0][2], m[0][0]);
+    z = 0;
+  }
+  return glm::degrees(glm::vec3(x, y, z));
+}
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+// Position, rotation and scale relative to the parent, and the hierarchy.
+// World values are computed from the parent chain when asked (racers sit at
+// most three levels deep, so no cache is kept).
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class Transform final : public Component {
+ public:
+  glm::vec3 localPosition() const { return localPosition_; }
+  glm::quat localRotation() const { return localRotation_; }
+  glm::vec3 localScale() const { return localScale_; }
+  void SetLocalPosition(glm::vec3 p) { localPosition_ = p; }
+  void SetLocalRotation(glm::quat r) { localRotation_ = r; }
+  void SetLocalScale(glm::vec3 s) { localScale_ = s; }
+
+  glm::vec3 position() const;
+  glm::quat rotation() const;
+  glm::vec3 lossyScale() const;
+  void SetPosition(glm::vec3 world);
+  void SetRotation(glm::quat world);
+  void SetPositionAndRotation(glm::vec3 p, glm::quat r) { SetPosition(p); SetRotation(r); }
+
+  glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+  glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+  glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+  glm::mat4 localToWorld() const;
+  glm::vec3 TransformPoint(glm::vec3 local) const;
+  glm::vec3 InverseTransformPoint(glm::vec3 world) const;
+
+  Transform* parent() const { return parent_; }
+  const std::vector<Transform*>& children() const { return children_; }
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int i) const { return children_.at(static_cast<std::size_t>(i)); }
+  Transform* Find(std::string_view childName) const;  // direct children, or "a/b" paths
+  // Re-parents; with worldPositionStays the world pose is kept.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  bool IsChildOf(const Transform& other) const;
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+  glm::vec3 localPosition_{0.0f};
+  glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale_{1.0f};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+// Euler angles in degrees (x, then y, then z as applied by the editor).
+glm::quat EulerDegrees(glm::vec3 degrees);
+glm::vec3 ToEulerDegrees(glm::quat q);
+
+}  // namespace engine
