@@ -4,6 +4,7 @@
 #include <cassert>
 #include <chrono>
 
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 
@@ -93,6 +94,7 @@ void Engine::Frame(float unscaledSeconds) {
   ++time_.frameCount;
 
   ProcessSceneLoads();
+  for (EngineSubsystem* s : subsystemOrder_) s->BeginFrame();
 
   accumulator_ += time_.deltaTime;
   const double step = time_.fixedDeltaTime;
@@ -114,6 +116,7 @@ void Engine::Frame(float unscaledSeconds) {
   FlushDestruction();
   CompactRoutines();
   for (EngineSubsystem* s : subsystemOrder_) s->EndFrame();
+  Input::EndFrame();
   g_current = saved;
 }
 

@@ -36,6 +36,7 @@ class ObjectTemplate;
 class EngineSubsystem {
  public:
   virtual ~EngineSubsystem() = default;
+  virtual void BeginFrame() {}           // after the scene-loading point, before physics (input, UI events)
   virtual void PhysicsStep(float dt) {}  // after every component's OnPhysicsStep
   virtual void Render() {}               // after OnLateFrame
   virtual void EndFrame() {}             // after end-of-frame destruction

@@ -1,0 +1,57 @@
+#include "engine/core/Input.h"
+
+#include <array>
+#include <map>
+
+namespace engine {
+namespace {
+struct State {
+  glm::ivec2 screen{540, 960};
+  std::vector<PointerEvent> events;
+  std::map<int, glm::vec2> held;
+  std::array<bool, static_cast<std::size_t>(Key::Count)> keys{};
+  std::array<bool, static_cast<std::size_t>(Key::Count)> pressed{};
+};
+State& S() {
+  static State s;
+  return s;
+}
+}  // namespace
+
+void Input::SetScreenSize(int width, int height) { S().screen = {width, height}; }
+glm::ivec2 Input::ScreenSize() { return S().screen; }
+
+void Input::PushPointer(const PointerEvent& e) {
+  State& s = S();
+  s.events.push_back(e);
+  if (e.type == PointerEvent::Type::Up) s.held.erase(e.id);
+  else if (e.type == PointerEvent::Type::Down || s.held.count(e.id)) s.held[e.id] = e.position;
+}
+
+void Input::SetKey(Key key, bool down) {
+  auto i = static_cast<std::size_t>(key);
+  if (down && !S().keys[i]) S().pressed[i] = true;
+  S().keys[i] = down;
+}
+bool Input::GetKey(Key key) { return S().keys[static_cast<std::size_t>(key)]; }
+bool Input::GetKeyDown(Key key) { return S().pressed[static_cast<std::size_t>(key)]; }
+const std::vector<PointerEvent>& Input::PointerEvents() { return S().events; }
+
+std::optional<glm::vec2> Input::PointerPosition(int id) {
+  auto it = S().held.find(id);
+  if (it == S().held.end()) return std::nullopt;
+  return it->second;
+}
+
+void Input::EndFrame() {
+  S().events.clear();
+  S().pressed.fill(false);
+}
+
+void Input::Reset() {
+  glm::ivec2 screen = S().screen;
+  S() = State{};
+  S().screen = screen;
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+// Player input for the frame: pointer (mouse and touch) events and key state.
+// The window feeds it from the platform's events; the headless autopilot
+// feeds it the same way, so both go through one path into the UI.
+// Positions are in screen pixels, origin at the top left.
+#include <glm/glm.hpp>
+#include <optional>
+#include <vector>
+
+namespace engine {
+
+enum class Key { Left, Right, Up, Down, Space, Enter, Escape, Back, F1, Count };
+
+struct PointerEvent {
+  enum class Type { Down, Move, Up };
+  Type type = Type::Down;
+  int id = 0;  // 0 the mouse, 1.. touches
+  glm::vec2 position{0.0f};
+};
+
+class Input {
+ public:
+  static void SetScreenSize(int width, int height);
+  static glm::ivec2 ScreenSize();
+
+  static void PushPointer(const PointerEvent& e);
+  static void SetKey(Key key, bool down);
+  static bool GetKey(Key key);
+  static bool GetKeyDown(Key key);  // went down this frame
+  // Events since the end of the last frame, oldest first.
+  static const std::vector<PointerEvent>& PointerEvents();
+  static std::optional<glm::vec2> PointerPosition(int id);  // while held down
+  static void EndFrame();  // the engine calls this after each frame
+  static void Reset();
+};
+
+}  // namespace engine
