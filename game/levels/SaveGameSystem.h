@@ -1,0 +1,50 @@
+#pragma once
+// Owns the save record. Before its first frame it reads the save file of the
+// build's kind (development builds: Persistent/data.json, others:
+// Persistent/data.bin in the persistent data directory) and announces the
+// record with SaveGameLoaded. Other components edit Data() in place and call
+// Save().
+//
+// A save file that exists but cannot be read is moved aside as
+// "<file>.damaged-<UTC time>" (never deleted) with a warning; the load then
+// ends with the backup's record if that reads, else a fresh record, and the
+// message is sent as usual.
+#include <memory>
+#include <string>
+
+#include "engine/core/Registry.h"
+#include "game/foundations/views/Singleton.h"
+#include "game/levels/SaveFileData.h"
+
+class SaveGameSystem : public Singleton<SaveGameSystem> {
+ public:
+  static constexpr const char* fileName = "data";
+  static constexpr const char* subPath = "Persistent";
+
+  // All four fail with the singleton's not-found error when no SaveGameSystem
+  // is loaded.
+  static void Save();
+  static void Load();   // reads the file again; sends nothing (only the start does)
+  static void Reset();  // deletes both save files (and their backups); sends nothing
+  static SaveFileData& Data();
+
+  // Where the files are, for tools and tests.
+  static std::string Directory();
+  static std::string BinFilePath();
+  static std::string JsonFilePath();
+
+  static void Describe(engine::TypeBuilder<SaveGameSystem>& t);
+
+ void OnStart() override;
+
+ private:
+  static std::string BinFileName();
+  static std::string JsonFileName();
+
+  void SaveInstance();
+  void LoadInstance();
+  void ResetInstance();
+  void LoadAndAnnounce();
+
+  std::shared_ptr<SaveFileData> data = std::make_shared<SaveFileData>();
+};
