@@ -1,0 +1,122 @@
+#pragma once
+// Collision shapes. A collider belongs to the nearest Rigidbody on its object
+// or its parents; several colliders (on the body's object or on child
+// objects) make one compound body. A collider without a body is static: it
+// follows its object's transform when code moves it, checked before every
+// physics step and every query.
+//
+// A trigger takes part in no collision response; it reports the colliders
+// that overlap it (OnTriggerBegin/Stay/End), one report per pair of colliders.
+// Shapes are scaled by the object's world scale.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Registry.h"
+#include "engine/physics/Bounds.h"
+
+namespace engine {
+
+class PhysicsWorld;
+class Rigidbody;
+struct ColliderState;
+
+enum class ColliderShape { Box, Sphere, Capsule };
+
+class Collider : public Component {
+ public:
+  ~Collider() override;
+
+  bool isTrigger() const { return isTrigger_; }
+  void SetTrigger(bool trigger);
+
+  // The nearest enabled Rigidbody on this object or its parents, or null.
+  Rigidbody* attachedRigidbody() const;
+  // World-space box around the shape.
+  Bounds bounds() const;
+  // The point of the shape nearest to `point` (the point itself when inside).
+  glm::vec3 ClosestPoint(glm::vec3 point) const;
+
+  virtual ColliderShape shape() const = 0;
+
+  static void Describe(TypeBuilder<Collider>& t) { t.Field("isTrigger", &Collider::isTrigger_); }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ protected:
+  // Size or placement of the shape changed: the world rebuilds it.
+  void ShapeChanged();
+
+ private:
+  friend class PhysicsWorld;
+  friend struct PhysicsWorldImpl;
+  bool isTrigger_ = false;
+  PhysicsWorld* world_ = nullptr;
+  ColliderState* state_ = nullptr;  // owned by the world while registered
+};
+
+class BoxCollider final : public Collider {
+ public:
+  glm::vec3 center() const { return center_; }  // local to the object
+  void SetCenter(glm::vec3 c) { center_ = c; ShapeChanged(); }
+  glm::vec3 size() const { return size_; }      // local, full edge lengths
+  void SetSize(glm::vec3 s) { size_ = s; ShapeChanged(); }
+  ColliderShape shape() const override { return ColliderShape::Box; }
+
+  static void Describe(TypeBuilder<BoxCollider>& t) {
+    t.Base("Collider").Field("center", &BoxCollider::center_).Field("size", &BoxCollider::size_);
+  }
+
+ private:
+  glm::vec3 center_{0.0f};
+  glm::vec3 size_{1.0f};
+};
+
+class SphereCollider final : public Collider {
+ public:
+  glm::vec3 center() const { return center_; }
+  void SetCenter(glm::vec3 c) { center_ = c; ShapeChanged(); }
+  float radius() const { return radius_; }  // scaled by the largest axis of the world scale
+  void SetRadius(float r) { radius_ = r; ShapeChanged(); }
+  ColliderShape shape() const override { return ColliderShape::Sphere; }
+
+  static void Describe(TypeBuilder<SphereCollider>& t) {
+    t.Base("Collider").Field("center", &SphereCollider::center_).Field("radius", &SphereCollider::radius_);
+  }
+
+ private:
+  glm::vec3 center_{0.0f};
+  float radius_ = 0.5f;
+};
+
+// A cylinder with half-spheres at both ends; `height` is the full length,
+// end caps included, along the local axis `direction` (0 = x, 1 = y, 2 = z).
+class CapsuleCollider final : public Collider {
+ public:
+  glm::vec3 center() const { return center_; }
+  void SetCenter(glm::vec3 c) { center_ = c; ShapeChanged(); }
+  float radius() const { return radius_; }
+  void SetRadius(float r) { radius_ = r; ShapeChanged(); }
+  float height() const { return height_; }
+  void SetHeight(float h) { height_ = h; ShapeChanged(); }
+  int direction() const { return direction_; }
+  void SetDirection(int axis) { direction_ = axis; ShapeChanged(); }
+  ColliderShape shape() const override { return ColliderShape::Capsule; }
+
+  static void Describe(TypeBuilder<CapsuleCollider>& t) {
+    t.Base("Collider")
+        .Field("center", &CapsuleCollider::center_)
+        .Field("radius", &CapsuleCollider::radius_)
+        .Field("height", &CapsuleCollider::height_)
+        .Field("direction", &CapsuleCollider::direction_);
+  }
+
+ private:
+  glm::vec3 center_{0.0f};
+  float radius_ = 0.5f;
+  float height_ = 2.0f;
+  int direction_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+// The simulation of one engine, as an engine subsystem. Each physics step,
+// after every component's OnPhysicsStep:
+//   1. colliders and bodies added, removed or changed since the last step are
+//      brought in; static and kinematic poses are taken from the transforms;
+//   2. Bullet advances by one fixed step;
+//   3. dynamic poses are written back to the transforms;
+//   4. trigger and collision begin/stay/end go to the components involved.
+// Bodies and colliders join it by themselves when they are enabled.
+#include <memory>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+struct PhysicsWorldImpl;
+
+class PhysicsWorld final : public EngineSubsystem {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+
+  // The world of the current engine.
+  static PhysicsWorld& Current() { return Engine::Current().Subsystem<PhysicsWorld>(); }
+
+  void PhysicsStep(float dt) override;
+
+  // Brings pending changes and moved static and kinematic colliders into the
+  // simulation now (the queries call it).
+  void Sync();
+
+  PhysicsWorldImpl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<PhysicsWorldImpl> impl_;
+};
+
+}  // namespace engine

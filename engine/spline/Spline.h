@@ -1,0 +1,60 @@
+#pragma once
+// A path placed in a level: a smooth curve (centripetal Catmull-Rom) through
+// world-space control points. The curve is measured once into a dense table
+// of samples, so t runs by length (t = 0.5 is halfway along) and projecting a
+// point costs one pass over the table and allocates nothing.
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Registry.h"
+
+namespace engine {
+
+struct SplineSample {
+  glm::vec3 position{0.0f};  // the nearest point of the curve
+  float t = 0;               // where it lies, 0..1 by length
+  float distance = 0;        // from the projected point
+};
+
+class Spline final : public Component {
+ public:
+  const std::vector<glm::vec3>& points() const { return points_; }
+  void SetPoints(std::vector<glm::vec3> points);
+  // A closed spline joins its last point back to the first.
+  bool closed() const { return closed_; }
+  void SetClosed(bool closed);
+
+  // A point of the curve, t clamped to 0..1 (wrapped when closed). With no
+  // points: the object's position; with one point: that point.
+  glm::vec3 Evaluate(float t) const;
+  // Unit direction of travel at t.
+  glm::vec3 EvaluateTangent(float t) const;
+  float Length() const;
+  // The nearest point of the whole curve (0..1).
+  SplineSample Project(glm::vec3 point) const;
+
+  static void Describe(TypeBuilder<Spline>& t) {
+    t.Field("points", &Spline::points_).Field("closed", &Spline::closed_);
+  }
+
+ private:
+  struct Sample {
+    glm::vec3 position;
+    float length;  // along the curve from the start
+    float u;       // curve parameter: segment index + local parameter
+  };
+  void Build() const;
+  glm::vec3 Curve(float u) const;  // by curve parameter
+  float UAt(float t) const;
+
+  std::vector<glm::vec3> points_;
+  bool closed_ = false;
+
+  mutable std::vector<Sample> table_;
+  mutable std::vector<glm::vec3> builtFrom_;
+  mutable bool builtClosed_ = false;
+  mutable bool built_ = false;
+};
+
+}  // namespace engine
