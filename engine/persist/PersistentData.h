@@ -15,6 +15,8 @@ class PersistentData {
   // An empty path goes back to the default.
   static void SetDirectory(const std::filesystem::path& directory);
   static std::filesystem::path DefaultDirectory();
+  // The value given to SetDirectory; empty when the default is in use.
+  static const std::filesystem::path& Override();
 };
 
 }  // namespace engine
