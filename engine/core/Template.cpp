@@ -149,6 +149,7 @@ class Builder {
       ApplyOverrides(*o, spec.overrides, file, scope);
     } else {
       o = engine_.CreateObject(spec.name, parent);
+      if (first_.index == 0) first_ = o->Id();
       o->SetTag(spec.tag);
       o->SetLayer(spec.layer);
       o->transform().SetLocalPosition(spec.position);
@@ -167,6 +168,8 @@ class Builder {
     ctx_.RunFixups();
   }
   ReadContext& Context() { return ctx_; }
+  // The first object made: the root of a spawned copy, to clean up after a failure.
+  GameObject* FirstObject() const { return static_cast<GameObject*>(Object::Lookup(first_)); }
 
  private:
   void Point(const std::string& file, const std::string& path, Scope& scope) {
@@ -246,6 +249,7 @@ class Builder {
   }
 
   Engine& engine_;
+  ObjectId first_;
   ReadContext ctx_;
   std::deque<Scope> scopes_;
 };
@@ -308,8 +312,8 @@ GameObject* Engine::SpawnImpl(const ObjectTemplate& tmpl, Transform* parent, con
     throw ContentError(tmpl.path, "", "", "a spawned template needs exactly one root object");
   BeginCreationBatch();
   GameObject* root = nullptr;
+  Builder b(*this, nullptr);
   try {
-    Builder b(*this, nullptr);
     Scope scope;
     root = b.Build(tmpl.roots.front(), parent, tmpl.path, scope, "");
     if (position) root->transform().SetPosition(*position);
@@ -318,7 +322,7 @@ GameObject* Engine::SpawnImpl(const ObjectTemplate& tmpl, Transform* parent, con
   } catch (...) {
     batchObjects_.clear();
     --batchDepth_;
-    if (root) DestroyNow(*root);
+    if (GameObject* made = b.FirstObject()) DestroyNow(*made);
     throw;
   }
   EndCreationBatch();

@@ -1,0 +1,4 @@
+#include "Probe.h"
+
+using enginetest::Probe;
+RACER_REGISTER_COMPONENT(Probe);

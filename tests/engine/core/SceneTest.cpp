@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "Probe.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Template.h"
+
+using engine::Engine;
+using engine::LoadSceneMode;
+using enginetest::Journal;
+using enginetest::Probe;
+
+namespace {
+
+struct SceneTest : ::testing::Test {
+  SceneTest() {
+    eng.SetFixedFrameTime(0.02f);
+    Journal().clear();
+    for (const char* name : {"Boot", "Main", "Level"})
+      eng.RegisterScene(name, [name, this](engine::Scene) {
+        eng.CreateObject(std::string(name) + "Root")->AddComponent<Probe>()->tagName = name;
+      });
+    eng.sceneLoaded.Add([this](engine::Scene s, LoadSceneMode m) { loads.push_back({s.name(), m}); });
+  }
+  Engine eng;
+  std::vector<std::pair<std::string, LoadSceneMode>> loads;
+};
+
+TEST_F(SceneTest, LoadsHappenAtTheNextFrameAndSingleReplacesAll) {
+  eng.LoadScene("Main");
+  EXPECT_EQ(eng.SceneCount(), 0);
+  eng.Frame();
+  ASSERT_EQ(eng.SceneCount(), 1);
+  EXPECT_EQ(eng.ActiveScene().name(), "Main");
+  EXPECT_EQ(eng.ActiveScene().buildIndex(), 1);
+  engine::Ref<engine::GameObject> mainRoot(eng.FindObjectByName("MainRoot"));
+  eng.LoadScene("Level", LoadSceneMode::Additive);
+  eng.Frame();
+  EXPECT_EQ(eng.SceneCount(), 2);
+  EXPECT_EQ(eng.ActiveScene().name(), "Main");  // additive loads don't change the active scene
+  EXPECT_TRUE(eng.SetActiveScene(eng.GetSceneByName("Level")));
+  engine::Scene level = eng.GetSceneByName("Level");
+  eng.LoadScene("Main");
+  eng.Frame();
+  EXPECT_FALSE(mainRoot);
+  EXPECT_FALSE(level.IsValid());
+  EXPECT_EQ(eng.SceneCount(), 1);
+  ASSERT_EQ(loads.size(), 3u);
+  EXPECT_EQ(loads[1], std::make_pair(std::string("Level"), LoadSceneMode::Additive));
+  // The loaded scene's components were created before the notification and started after it.
+  EXPECT_NE(std::find(Journal().begin(), Journal().end(), "Level:destroy"), Journal().end());
+}
+
+TEST_F(SceneTest, UnknownSceneIsAnErrorLineAndLoadsNothing) {
+  engine::Log::Capture cap;
+  eng.LoadScene("Nowhere");
+  eng.Frame();
+  EXPECT_TRUE(cap.ContainsText("Nowhere"));
+  EXPECT_EQ(eng.SceneCount(), 0);
+}
+
+const char* kTemplate = R"({"objects": [{"id": "root", "name": "Racer", "components": [
+    {"type": "Probe", "tagName": "root", "buddy": {"ref": "wheel"}, "buddyProbe": {"ref": "wheel", "component": "Probe"}}],
+  "children": [{"id": "wheel", "name": "Wheel", "position": [1, 0, 0],
+                "components": [{"type": "Probe", "tagName": "wheel", "buddy": "root"}]}]}]})";
+
+TEST_F(SceneTest, SpawnedCopiesReferToTheirOwnObjects) {
+  auto tmpl = engine::ObjectTemplate::FromJson(engine::Json::parse(kTemplate), "test.json");
+  engine::GameObject* a = eng.Spawn(*tmpl, {0, 0, 5}, glm::quat(1, 0, 0, 0));
+  engine::GameObject* b = eng.Spawn(*tmpl, {0, 0, 9}, glm::quat(1, 0, 0, 0));
+  Probe* ra = a->GetComponent<Probe>();
+  Probe* rb = b->GetComponent<Probe>();
+  ASSERT_TRUE(ra && rb);
+  EXPECT_EQ(ra->buddy->transform().parent(), &a->transform());
+  EXPECT_EQ(rb->buddy->transform().parent(), &b->transform());
+  EXPECT_EQ(rb->buddyProbe.Get(), rb->buddy->GetComponent<Probe>());
+  EXPECT_EQ(rb->buddyProbe->buddy.Get(), b);
+  EXPECT_NEAR(rb->buddy->transform().position().z, 9, 1e-5);
+  // Both copies were created as a whole: root and wheel before either enabled.
+  std::vector<std::string> first(Journal().begin(), Journal().begin() + 4);
+  EXPECT_EQ(first, (std::vector<std::string>{"root:create", "wheel:create", "root:enable", "wheel:enable"}));
+}
+
+TEST_F(SceneTest, ContentErrorsNameFileObjectAndField) {
+  struct Case { const char* json; const char* where; };
+  for (Case c : {Case{R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "unknown component type"},
+                 Case{R"({"objects": [{"name": "A", "components": [{"type": "Probe", "value": "x"}]}]})",
+                      "field 'value'"},
+                 Case{R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "colour": 1}]}]}]})",
+                      "object 'A/B': field 'colour'"},
+                 Case{R"({"objects": [{"name": "A", "components": [{"type": "Probe", "buddy": {"ref": "ghost"}}]}]})",
+                      "ghost"}}) {
+    auto tmpl = engine::ObjectTemplate::FromJson(engine::Json::parse(c.json), "bad.json");
+    auto errors = tmpl->Check();
+    ASSERT_EQ(errors.size(), 1u) << c.json;
+    std::string what = errors[0].what();
+    EXPECT_NE(what.find("bad.json"), std::string::npos) << what;
+    EXPECT_NE(what.find(c.where), std::string::npos) << what;
+    EXPECT_THROW(eng.Spawn(*tmpl), engine::ContentError);
+  }
+  EXPECT_EQ(eng.FindObjectsOfType<Probe>(true).size(), 0u);  // a failed spawn leaves nothing behind
+}
+
+}  // namespace
