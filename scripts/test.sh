@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds with AddressSanitizer and UBSan, checks the
+# content and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake --preset asan
+cmake --build --preset asan
+./build/asan/racer --check-content
+ctest --preset asan
