@@ -1,0 +1,87 @@
+#include "game/foundations/tasks/TaskManagers.h"
+
+#include <algorithm>
+
+#include "engine/core/Exceptions.h"
+
+namespace Orbek::Tasks {
+
+TaskManager::TaskManager(engine::Component* target) : target(target) {
+  if (!target) throw engine::NullReferenceError("target must not be null");
+}
+
+void TaskManager::FinishRoutine(Routine& routine) {
+  if (OnFinished) OnFinished();
+}
+
+Routine::FinishCallback TaskManager::FinishCallback() {
+  std::weak_ptr<TaskManager> self = weak_from_this();
+  return [self](Routine& routine) {
+    if (auto manager = self.lock()) manager->RoutineFinished(routine);
+  };
+}
+
+// ---- Restart -----------------------------------------------------------------
+
+bool RestartingTaskManager::IsRunning() { return routine && routine->IsRunning(); }
+
+void RestartingTaskManager::Start(engine::Sequence sequence) {
+  if (IsRunning()) Stop();
+  routine = Routine::Create(Target(), std::move(sequence), FinishCallback());
+  routine->Start();
+}
+
+void RestartingTaskManager::Stop() {
+  if (routine) routine->Stop();
+}
+
+void RestartingTaskManager::Resume() {
+  if (routine) routine->Start();
+}
+
+// ---- Ignore ------------------------------------------------------------------
+
+bool IgnoringTaskManager::IsRunning() { return routine && routine->IsRunning(); }
+
+void IgnoringTaskManager::Start(engine::Sequence sequence) {
+  if (IsRunning()) return;
+  routine = Routine::Create(Target(), std::move(sequence), FinishCallback());
+  routine->Start();
+}
+
+void IgnoringTaskManager::Stop() {
+  if (routine) routine->Stop();
+}
+
+void IgnoringTaskManager::Resume() {
+  if (routine) routine->Start();
+}
+
+// ---- RunParallel -------------------------------------------------------------
+
+bool ParallelTaskManager::IsRunning() {
+  auto copy = routines;
+  return std::any_of(copy.begin(), copy.end(), [](auto& r) { return r->IsRunning(); });
+}
+
+void ParallelTaskManager::Start(engine::Sequence sequence) {
+  routines.push_back(Routine::Create(Target(), std::move(sequence), FinishCallback()));
+  Resume();
+}
+
+void ParallelTaskManager::Stop() {
+  auto copy = routines;
+  for (auto& r : copy) r->Stop();
+}
+
+void ParallelTaskManager::Resume() {
+  auto copy = routines;
+  for (auto& r : copy) r->Start();
+}
+
+void ParallelTaskManager::RoutineFinished(Routine& routine) {
+  std::erase_if(routines, [&](auto& r) { return r.get() == &routine; });
+  FinishRoutine(routine);
+}
+
+}  // namespace Orbek::Tasks
