@@ -1,0 +1,132 @@
+#include "sdk/analytics/AnalyticsService.h"
+
+#include <chrono>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/persist/JsonLinesQueue.h"
+#include "engine/persist/PersistErrors.h"
+#include "engine/persist/PersistentData.h"
+
+namespace sdk::analytics {
+namespace {
+
+std::int64_t WallClock() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+struct State {
+  bool initialized = false;
+  std::size_t capacity = AnalyticsService::defaultQueueCapacity;
+  std::function<std::int64_t()> clock = WallClock;
+  std::unique_ptr<engine::JsonLinesQueue> queue;
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+// The queue follows the persistent data directory, which tests and the app's
+// --data-dir may change at any time.
+engine::JsonLinesQueue& Queue() {
+  State& s = S();
+  const auto file = AnalyticsService::QueueFile();
+  if (!s.queue || s.queue->File() != file) s.queue = std::make_unique<engine::JsonLinesQueue>(file, s.capacity);
+  return *s.queue;
+}
+
+// An outside service never takes the game down: a queue that cannot be
+// written (storage full, no permission) costs the event and a warning.
+void Keep(engine::OrderedJson event) {
+  event["time"] = S().clock();
+  try {
+    Queue().Append(event);
+  } catch (const engine::FileAccessError& e) {
+    engine::Log::Warningf("analytics: event not kept: {}", e.what());
+  }
+}
+
+void Progression(ProgressionStatus status, std::initializer_list<const std::string*> levels) {
+  engine::OrderedJson event;
+  event["event"] = "progression";
+  event["status"] = ToString(status);
+  event["progression"] = engine::OrderedJson::array();
+  for (const std::string* level : levels) event["progression"].push_back(*level);
+  Keep(std::move(event));
+}
+
+}  // namespace
+
+const char* ToString(ProgressionStatus status) {
+  switch (status) {
+    case ProgressionStatus::Undefined: return "Undefined";
+    case ProgressionStatus::Start: return "Start";
+    case ProgressionStatus::Complete: return "Complete";
+    case ProgressionStatus::Fail: return "Fail";
+  }
+  return "Undefined";
+}
+
+const char* ToString(ResourceFlowType flow) {
+  switch (flow) {
+    case ResourceFlowType::Undefined: return "Undefined";
+    case ResourceFlowType::Source: return "Source";
+    case ResourceFlowType::Sink: return "Sink";
+  }
+  return "Undefined";
+}
+
+void AnalyticsService::Initialize() {
+  if (S().initialized) return;
+  S().initialized = true;
+  Keep({{"event", "initialize"}});
+}
+
+bool AnalyticsService::IsInitialized() { return S().initialized; }
+
+void AnalyticsService::AddProgressionEvent(ProgressionStatus status, const std::string& progression01) {
+  Progression(status, {&progression01});
+}
+
+void AnalyticsService::AddProgressionEvent(ProgressionStatus status, const std::string& progression01,
+                                           const std::string& progression02) {
+  Progression(status, {&progression01, &progression02});
+}
+
+void AnalyticsService::AddProgressionEvent(ProgressionStatus status, const std::string& progression01,
+                                           const std::string& progression02, const std::string& progression03) {
+  Progression(status, {&progression01, &progression02, &progression03});
+}
+
+void AnalyticsService::AddDesignEvent(const std::string& eventId) {
+  Keep({{"event", "design"}, {"eventId", eventId}});
+}
+
+void AnalyticsService::AddResourceEvent(ResourceFlowType flowType, const std::string& currency, float amount,
+                                        const std::string& itemType, const std::string& itemId) {
+  engine::OrderedJson event;
+  event["event"] = "resource";
+  event["flowType"] = ToString(flowType);
+  event["currency"] = currency;
+  event["amount"] = amount;
+  event["itemType"] = itemType;
+  event["itemId"] = itemId;
+  Keep(std::move(event));
+}
+
+std::filesystem::path AnalyticsService::QueueFile() {
+  return engine::PersistentData::Directory() / "analytics-queue.jsonl";
+}
+
+void AnalyticsService::SetQueueCapacity(std::size_t lines) {
+  S().capacity = lines;
+  if (S().queue) S().queue->SetCapacity(lines);
+}
+
+void AnalyticsService::SetClock(std::function<std::int64_t()> clock) { S().clock = clock ? std::move(clock) : WallClock; }
+
+void AnalyticsService::ResetForTests() { S() = State{}; }
+
+}  // namespace sdk::analytics
