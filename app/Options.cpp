@@ -1,0 +1,57 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <regex>
+
+#include "engine/core/Application.h"
+
+namespace app {
+
+std::optional<int> Parse(int argc, char** argv, Options& o) {
+  CLI::App cli{"A racing game: steer by dragging, race three rivals to the finish.", "racer"};
+  cli.set_version_flag("--version", std::string("racer ") + engine::Application::Version());
+  std::string window;
+  std::uint64_t seed = 0;
+  int level = 0;
+  cli.add_flag("--headless", o.headless, "No window: the autopilot plays as fast as the CPU allows");
+  cli.add_option("--races", o.races, "Stop after N finished races (headless default: 3)")->check(CLI::NonNegativeNumber);
+  auto* seedOpt = cli.add_option("--seed", seed, "Seed for every random generator (same seed, same races)");
+  cli.add_option("--data-dir", o.dataDir, "Folder for the save game and event queues");
+  auto* levelOpt = cli.add_option("--level", level, "Start at this stage (0 is the first level)")->check(CLI::NonNegativeNumber);
+  cli.add_option("--window", window, "Window size WxH, e.g. 540x960");
+  cli.add_option("--screenshot", o.screenshot, "Write frame N (see --frames) as a PNG file and exit");
+  cli.add_option("--frames", o.frames, "Frames to render before the screenshot")->check(CLI::PositiveNumber);
+  cli.add_flag("--check-content", o.checkContent, "Load every scene and template, report every error");
+  cli.add_option("--content", o.contentDir, "The content folder (default: the one the game was built with)");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "racer: %s\nRun 'racer --help' for the flags.\n", e.what());
+    return 2;
+  }
+  if (*seedOpt) o.seed = seed;
+  if (*levelOpt) o.level = level;
+  if (!window.empty()) {
+    std::smatch m;
+    if (!std::regex_match(window, m, std::regex(R"((\d{2,5})x(\d{2,5}))"))) {
+      std::fprintf(stderr, "racer: --window wants WIDTHxHEIGHT, e.g. 540x960, not '%s'\n", window.c_str());
+      return 2;
+    }
+    o.width = std::stoi(m[1]);
+    o.height = std::stoi(m[2]);
+  }
+  if (!o.screenshot.empty() && o.frames == 0) o.frames = 60;
+  if (!o.screenshot.empty() && o.headless) {
+    std::fprintf(stderr, "racer: --screenshot needs the renderer; drop --headless\n");
+    return 2;
+  }
+  return std::nullopt;
+}
+
+}  // namespace app

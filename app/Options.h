@@ -1,0 +1,27 @@
+#pragma once
+// Command line of the game executable.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  int races = 0;                       // 0: no limit (headless stops after 3 by default)
+  std::optional<std::uint64_t> seed;   // every random generator derives from it
+  std::string dataDir;                 // empty: the platform default
+  std::optional<int> level;            // start at this stage
+  int width = 540, height = 960;       // window size
+  std::string screenshot;              // write frame `frames` as PNG and exit
+  int frames = 0;
+  bool checkContent = false;
+  std::string contentDir;              // where content/ is; empty: next to the executable or the source tree
+  float frameTime = 1.0f / 60.0f;      // fixed frame time of headless runs
+};
+
+// Parses argv. On --help or --version prints and returns the exit code 0;
+// on a wrong flag prints a clear message and returns 2. Otherwise nullopt.
+std::optional<int> Parse(int argc, char** argv, Options& out);
+
+}  // namespace app
