@@ -9,14 +9,14 @@ namespace Orbek::Tasks {
 
 struct Routine::Key {};
 
-std::shared_ptr<Routine> Routine::Create(engine::Component* target, engine::Sequence enumerator,
+std::shared_ptr<Routine> Routine::Create(engine::Ref<engine::Component> target, engine::Sequence enumerator,
                                          FinishCallback onFinished) {
   return std::make_shared<Routine>(Key{}, target, std::move(enumerator), std::move(onFinished));
 }
 
-Routine::Routine(const Key&, engine::Component* target, engine::Sequence enumerator, FinishCallback onFinished)
+Routine::Routine(const Key&, engine::Ref<engine::Component> target, engine::Sequence enumerator, FinishCallback onFinished)
     : enumerator(std::move(enumerator)), target(target), onFinished(std::move(onFinished)) {
-  if (!target) throw engine::ArgumentNullError("target");
+  if (target.Id() == engine::ObjectId{}) throw engine::ArgumentNullError("target");
 }
 
 void Routine::Start() {

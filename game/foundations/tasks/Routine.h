@@ -17,7 +17,8 @@ class Routine : public std::enable_shared_from_this<Routine> {
   using FinishCallback = std::function<void(Routine&)>;
 
   // A null target is an ArgumentNullError("target"). Starts nothing.
-  static std::shared_ptr<Routine> Create(engine::Component* target, engine::Sequence enumerator,
+  // A target that has been destroyed is accepted: such a routine never runs.
+  static std::shared_ptr<Routine> Create(engine::Ref<engine::Component> target, engine::Sequence enumerator,
                                          FinishCallback onFinished);
 
   // Does nothing while running, after the sequence has ended, or when the
@@ -32,7 +33,7 @@ class Routine : public std::enable_shared_from_this<Routine> {
   bool Finished() const { return finished; }
 
   struct Key;  // construction goes through Create
-  Routine(const Key&, engine::Component* target, engine::Sequence enumerator, FinishCallback onFinished);
+  Routine(const Key&, engine::Ref<engine::Component> target, engine::Sequence enumerator, FinishCallback onFinished);
 
  private:
   static engine::Sequence Drive(std::shared_ptr<Routine> self);

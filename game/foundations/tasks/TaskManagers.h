@@ -31,7 +31,7 @@ class TaskManager : public std::enable_shared_from_this<TaskManager> {
   void FinishRoutine(Routine& routine);
   // A finish callback that outlives neither this manager nor its task.
   Routine::FinishCallback FinishCallback();
-  engine::Component* Target() const { return target.Get(); }
+  const engine::Ref<engine::Component>& Target() const { return target; }
 
  private:
   virtual void RoutineFinished(Routine& routine) { FinishRoutine(routine); }
