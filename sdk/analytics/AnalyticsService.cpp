@@ -1,5 +1,6 @@
 #include "sdk/analytics/AnalyticsService.h"
 
+#include <charconv>
 #include <chrono>
 #include <memory>
 
@@ -57,6 +58,16 @@ void Progression(ProgressionStatus status, std::initializer_list<const std::stri
   Keep(std::move(event));
 }
 
+// 0.1f as 0.1 rather than 0.10000000149011612: the shortest text that reads
+// back as the same float.
+double ShortestDouble(float value) {
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  double out = value;
+  std::from_chars(text, end, out);
+  return out;
+}
+
 }  // namespace
 
 const char* ToString(ProgressionStatus status) {
@@ -110,7 +121,7 @@ void AnalyticsService::AddResourceEvent(ResourceFlowType flowType, const std::st
   event["event"] = "resource";
   event["flowType"] = ToString(flowType);
   event["currency"] = currency;
-  event["amount"] = amount;
+  event["amount"] = ShortestDouble(amount);
   event["itemType"] = itemType;
   event["itemId"] = itemId;
   Keep(std::move(event));
