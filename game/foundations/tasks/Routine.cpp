@@ -27,7 +27,7 @@ void Routine::Start() {
   stopWhileStarting = false;
   engine::RoutineHandle started = 0;
   try {
-    started = host->StartRoutine(Drive(shared_from_this()));
+    started = host->StartRoutine(Drive(shared_from_this(), ++runs));
   } catch (...) {
     starting = false;
     throw;
@@ -60,16 +60,17 @@ bool Routine::IsRunning() {
   return handle != 0;
 }
 
-void Routine::Finish() {
+void Routine::Finish(unsigned run) {
   finished = true;
   // As Stop, but also from inside the first advance and with the host gone:
-  // an ended routine is never running.
-  if (handle && target.Get()) engine::Engine::Current().StopRoutine(handle);
+  // an ended routine is never running. The engine ends the finishing wrapper
+  // by itself; only a newer one (resumed from inside the last step) needs stopping.
+  if (handle && run != runs && target.Get()) engine::Engine::Current().StopRoutine(handle);
   handle = 0;
   if (onFinished) onFinished(*this);
 }
 
-engine::Sequence Routine::Drive(std::shared_ptr<Routine> self) {
+engine::Sequence Routine::Drive(std::shared_ptr<Routine> self, unsigned run) {
   // Started again from inside its own step (stopped and resumed there): the
   // step is still on the stack, so the next one waits for the next frame.
   if (self->advancing) co_yield engine::NextFrame;
@@ -86,7 +87,7 @@ engine::Sequence Routine::Drive(std::shared_ptr<Routine> self) {
     }
     self->advancing = false;
     if (!more) {
-      self->Finish();
+      self->Finish(run);
       co_return;
     }
     co_yield self->enumerator.Current();

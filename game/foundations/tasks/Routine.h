@@ -36,8 +36,8 @@ class Routine : public std::enable_shared_from_this<Routine> {
   Routine(const Key&, engine::Ref<engine::Component> target, engine::Sequence enumerator, FinishCallback onFinished);
 
  private:
-  static engine::Sequence Drive(std::shared_ptr<Routine> self);
-  void Finish();
+  static engine::Sequence Drive(std::shared_ptr<Routine> self, unsigned run);
+  void Finish(unsigned run);
 
   engine::Sequence enumerator;
   engine::Ref<engine::Component> target;
@@ -50,6 +50,7 @@ class Routine : public std::enable_shared_from_this<Routine> {
   bool stopWhileStarting = false;
   bool advancing = false;  // inside the sequence's own step
   bool finished = false;   // the sequence has ended; never started again
+  unsigned runs = 0;       // frame routines started so far; tells a wrapper whether the handle is its own
 };
 
 }  // namespace Orbek::Tasks
