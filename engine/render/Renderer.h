@@ -1,0 +1,91 @@
+#pragma once
+// Things that draw. A renderer holds shared materials (usually assets, the
+// same object for every renderer that names the same file) and, once a
+// script asks for GetMaterial, its own copies of them, so a vehicle can be
+// recoloured without recolouring every other vehicle using that material.
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Registry.h"
+#include "engine/render/Material.h"
+
+namespace engine {
+
+// Axis-aligned box in world units.
+struct RenderBounds {
+  glm::vec3 center{0.0f};
+  glm::vec3 extents{0.0f};  // half size
+};
+
+class Renderer : public Component {
+ public:
+  // Content: list of material asset paths, one per slot.
+  std::vector<std::shared_ptr<const Material>> sharedMaterials;
+
+  // The renderer's own instance of the material at `slot`. The first call
+  // copies every shared slot into instances owned by this renderer; later
+  // changes to them affect this renderer only. Throws ArgumentOutOfRangeError
+  // for a slot that does not exist.
+  Material& GetMaterial(int slot = 0);
+  // What is drawn at `slot`: the instance if there is one, else the shared
+  // material, else null.
+  const Material* MaterialAt(int slot) const;
+  int MaterialCount() const { return static_cast<int>(sharedMaterials.size()); }
+  bool HasInstancedMaterials() const { return !instances_.empty(); }
+  // Replaces the shared material at a slot and drops any instance of it.
+  void SetSharedMaterial(int slot, std::shared_ptr<const Material> material);
+
+  // Drawn only while the component is enabled, its object active and this set.
+  bool visible = true;
+  bool IsVisible() const { return visible && IsActiveAndEnabled(); }
+
+  virtual RenderBounds WorldBounds() const = 0;
+
+  static void Describe(TypeBuilder<Renderer>& t);
+
+ private:
+  std::vector<std::shared_ptr<Material>> instances_;
+};
+
+enum class PrimitiveMesh { Box, Sphere, Cylinder, Capsule, Wedge, Plane };
+
+template <>
+struct EnumNames<PrimitiveMesh> {
+  static constexpr bool defined = true;
+  static constexpr std::pair<const char*, PrimitiveMesh> values[] = {
+      {"box", PrimitiveMesh::Box},         {"sphere", PrimitiveMesh::Sphere},
+      {"cylinder", PrimitiveMesh::Cylinder}, {"capsule", PrimitiveMesh::Capsule},
+      {"wedge", PrimitiveMesh::Wedge},     {"plane", PrimitiveMesh::Plane}};
+};
+
+// A unit primitive (1 x 1 x 1 box, sphere of diameter 1, cylinder and capsule
+// of diameter 1 and height 1 along y (a capsule's caps inside that height),
+// a wedge rising from 0 at -z to 1 at +z, a 1 x 1 plane facing +y), sized by
+// the object's transform scale. Drawn in instanced batches with every other
+// renderer of the same mesh and material kind.
+class MeshRenderer : public Renderer {
+ public:
+  PrimitiveMesh mesh = PrimitiveMesh::Box;
+  // A soft dark disc on the ground below the object (ground height found by
+  // the render system from `shadowGroundY`).
+  bool blobShadow = false;
+  float shadowGroundY = 0.0f;  // world height of the ground under the shadow
+  float shadowSize = 1.0f;     // multiplies the footprint of the bounds
+
+  RenderBounds WorldBounds() const override;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // Every enabled mesh renderer in an active object, in no fixed order.
+  static const std::vector<MeshRenderer*>& All();
+
+  static void Describe(TypeBuilder<MeshRenderer>& t);
+
+ private:
+  int listIndex_ = -1;
+};
+
+}  // namespace engine

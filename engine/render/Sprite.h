@@ -1,0 +1,100 @@
+#pragma once
+// Images: textures (RGBA pixels in memory, uploaded to the GPU by the render
+// system when first drawn), sprites (a rectangle of a texture) and sprite
+// sheets (indexed cells, used for `<sprite=N>` in text).
+//
+// Textures come from PNG files (stb_image) or are generated in code, so the
+// game needs no binary art: circles, rounded rectangles, flag stripes, icons.
+//
+// Sprite assets (content/sprites/*.json):
+//   { "texture": "textures/coin.png", "rect": [x, y, w, h] }
+//   { "generate": "roundedRect", "size": [64, 64], "radius": 16 }
+//   { "generate": "circle", "size": 64 }
+// Sprite sheet assets (content/sprites/*.json, loaded as SpriteSheet):
+//   { "texture": "textures/flags.png", "grid": [columns, rows] }
+//   { "generate": "stripes", "cellSize": [48, 32],
+//     "cells": [ { "colors": ["#0055a4", "#ffffff", "#ef4135"], "vertical": true }, ... ] }
+#include <glm/glm.hpp>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Registry.h"
+
+namespace engine {
+
+class Texture {
+ public:
+  Texture(int width, int height);  // transparent black
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // RGBA8, rows top to bottom.
+  std::vector<std::uint8_t>& Pixels() { ++version_; return pixels_; }
+  const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+  Color GetPixel(int x, int y) const;
+  void SetPixel(int x, int y, Color c);
+  std::uint64_t Version() const { return version_; }  // changes on pixel edits
+  // Bilinear filtering when drawn scaled (off for pixel-exact icons).
+  bool smooth = true;
+
+  // Throws ContentError naming the file when it is missing or not an image.
+  static std::shared_ptr<Texture> LoadFile(const std::string& path);
+
+  // Generated images, anti-aliased edges, white unless a colour is given.
+  static std::shared_ptr<Texture> Circle(int size, Color color = Color::White());
+  static std::shared_ptr<Texture> RoundedRect(int width, int height, float radius, Color color = Color::White());
+  // Soft radial falloff, for particles and blob shadows.
+  static std::shared_ptr<Texture> SoftDot(int size);
+  // Equal bands of colours, left to right (vertical) or top to bottom.
+  static std::shared_ptr<Texture> Stripes(int width, int height, const std::vector<Color>& colors, bool vertical);
+  static std::shared_ptr<Texture> Solid(int width, int height, Color color);
+
+  // Opaque handle the render system keeps with the texture.
+  mutable std::uint32_t gpuHandle = 0;
+  mutable std::uint64_t gpuVersion = 0;
+
+ private:
+  int width_, height_;
+  std::vector<std::uint8_t> pixels_;
+  std::uint64_t version_ = 1;
+};
+
+class Sprite {
+ public:
+  Sprite() = default;
+  Sprite(std::shared_ptr<const Texture> texture, glm::vec4 rect);
+  explicit Sprite(std::shared_ptr<const Texture> texture);  // the whole texture
+
+  std::shared_ptr<const Texture> texture;
+  glm::vec4 rect{0.0f};  // x, y, width, height in texture pixels, origin top left
+  // Pixels of the edges kept unscaled when drawn larger (left, top, right, bottom).
+  glm::vec4 border{0.0f};
+
+  glm::vec2 Size() const { return {rect.z, rect.w}; }
+  // UV rectangle (u0, v0, u1, v1), v down.
+  glm::vec4 UV() const;
+};
+
+class SpriteSheet {
+ public:
+  std::shared_ptr<const Texture> texture;
+  std::vector<glm::vec4> cells;  // pixel rects, index = sprite number
+
+  int Count() const { return static_cast<int>(cells.size()); }
+  bool Has(int index) const { return index >= 0 && index < Count(); }
+  Sprite Cell(int index) const;  // ArgumentOutOfRangeError when out of range
+
+  // A sheet of `colors.size()` flag cells, each of banded colours.
+  struct Stripe {
+    std::vector<Color> colors;
+    bool vertical = true;
+  };
+  static std::shared_ptr<SpriteSheet> Stripes(int cellWidth, int cellHeight, const std::vector<Stripe>& cells);
+};
+
+std::shared_ptr<Sprite> LoadSprite(const Json& json, const std::string& path);
+std::shared_ptr<SpriteSheet> LoadSpriteSheet(const Json& json, const std::string& path);
+
+}  // namespace engine
