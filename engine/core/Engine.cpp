@@ -518,7 +518,7 @@ RoutineHandle Engine::StartRoutine(Component& host, Sequence sequence) {
   RoutineEntry& ref = *r;
   routines_.push_back(std::move(r));
   Advance(ref);
-  return ref.id;
+  return ref.dead ? 0 : ref.id;  // ended (or stopped) in its first advance: no handle
 }
 
 void Engine::Advance(RoutineEntry& r) {
