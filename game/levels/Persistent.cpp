@@ -109,7 +109,10 @@ void Persistent::RemoveFile(const std::string& filePath) { engine::FileAccess::R
 Persistent::ReadResult Persistent::ReadSaveFile(const std::string& filePath) {
   const std::string extension = ExtensionOf(filePath);
   if (extension != binExtension && extension != jsonExtension) throw engine::ArgumentError(extensionException, "filePath");
-  const bool bin = extension == binExtension;
+  return ReadSaveFile(filePath, extension == binExtension);
+}
+
+Persistent::ReadResult Persistent::ReadSaveFile(const std::string& filePath, bool bin) {
   ReadResult result;
   try {
     const auto bytes = engine::FileAccess::ReadAll(filePath);

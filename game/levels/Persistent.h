@@ -55,7 +55,10 @@ class Persistent {
     std::shared_ptr<SaveFileData> record;  // set when Loaded
     std::string problem;                   // set when Damaged
   };
+  // By the extension, as LoadFile; or of the given kind whatever the name
+  // (backups, files kept aside).
   static ReadResult ReadSaveFile(const std::string& filePath);
+  static ReadResult ReadSaveFile(const std::string& filePath, bool bin);
 
  private:
   static constexpr const char* extensionException = "File extension must be .json or .bin.";

@@ -67,9 +67,10 @@ void SaveGameSystem::SaveInstance() {
 }
 
 void SaveGameSystem::LoadInstance() {
-  const std::string path = engine::Application::IsDevelopmentBuild() ? JsonFilePath() : BinFilePath();
+  const bool bin = !engine::Application::IsDevelopmentBuild();
+  const std::string path = bin ? BinFilePath() : JsonFilePath();
   using Status = Persistent::ReadResult::Status;
-  Persistent::ReadResult read = Persistent::ReadSaveFile(path);
+  Persistent::ReadResult read = Persistent::ReadSaveFile(path, bin);
   if (read.status != Status::Damaged) {
     // Missing (first run) or empty: a fresh record.
     data = read.record ? read.record : std::make_shared<SaveFileData>();
@@ -78,12 +79,14 @@ void SaveGameSystem::LoadInstance() {
 
   const std::string aside = KeepAside(path);
   const std::string backupPath = path + Persistent::backupSuffix;
-  Persistent::ReadResult backup = Persistent::ReadSaveFile(backupPath);
+  Persistent::ReadResult backup = Persistent::ReadSaveFile(backupPath, bin);
   const bool fromBackup = backup.status == Status::Loaded;
   data = fromBackup ? backup.record : std::make_shared<SaveFileData>();
   engine::Log::Warningf("Save file could not be read ({}); {}; {}.", read.problem,
                         aside.empty() ? std::string("it was left in place") : "it was kept as " + aside,
-                        fromBackup ? "continuing from the backup " + backupPath : std::string("starting afresh"));
+                        fromBackup                              ? "continuing from the backup " + backupPath
+                        : backup.status == Status::Damaged ? "the backup is damaged too; starting afresh"
+                                                                : std::string("starting afresh"));
 
   // Put a good file back in place at once, or a start without a save in
   // between would find no file and begin from stage 0.
