@@ -66,19 +66,18 @@ TEST_F(TaskTest, IgnoreNeverAdvancesARunMadeWhileRunning) {
 }
 
 TEST_F(TaskTest, RunParallelRunsSideBySideUntilTheLastEnds) {
-  Orbek::Tasks::ParallelTaskManager manager(host);
-  auto shared = std::shared_ptr<Orbek::Tasks::ParallelTaskManager>(&manager, [](auto*) {});
+  auto manager = std::make_shared<Orbek::Tasks::ParallelTaskManager>(host);
   for (int i = 0; i < 3; ++i) {
-    manager.Start(Steps(&log, "p" + std::to_string(i), 1, 1.0f + i));
+    manager->Start(Steps(&log, "p" + std::to_string(i), 1, 1.0f + i));
     eng.RunFor(0.3f);
   }
   EXPECT_EQ(log, (Log{"p0:0", "p1:0", "p2:0"}));
   eng.RunFor(2.5f);  // p0 and p1 have ended, p2 waits 3 s from 0.6 s
   EXPECT_EQ(log.size(), 5u);
-  EXPECT_TRUE(manager.IsRunning());
+  EXPECT_TRUE(manager->IsRunning());
   eng.RunFor(1.0f);
   EXPECT_EQ(log.back(), "p2:end");
-  EXPECT_FALSE(manager.IsRunning());
+  EXPECT_FALSE(manager->IsRunning());
 }
 
 TEST_F(TaskTest, RunParallelStoppedThenRunResumesTheStoppedOnes) {
@@ -241,6 +240,26 @@ TEST_F(TaskTest, DestroyingATaskStopsItsSequences) {
   eng.RunFor(5);
   EXPECT_EQ(log, (Log{"run0:0", "run1:0"}));
   EXPECT_EQ(eng.RunningRoutineCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TaskTest, StopFromTheFirstStepTakesEffect) {
+  std::unique_ptr<Task<>> task;
+  task = std::make_unique<Task<>>(host, [&]() -> engine::Sequence {
+    return [](Task<>* self, Log* out) -> engine::Sequence {
+      out->push_back("first");
+      self->Stop();
+      co_yield engine::NextFrame;
+      out->push_back("second");
+    }(task.get(), &log);
+  }, Task<>::Ignore);
+  task->Run();
+  eng.RunFrames(3);
+  task->Run();  // stopped, so not running: a fresh run starts
+  EXPECT_EQ(log, (Log{"first", "first"}));
 }
 
 }  // namespace
