@@ -9,7 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Object.h"
-#include "game/foundations/views/View.h"
+#include "game/foundations/views/TypeNames.h"
 
 template <class T>
 class Singleton : public engine::Component {

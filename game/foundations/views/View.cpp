@@ -10,14 +10,4 @@ void View::Show(bool show) {
   else onHide.Invoke();
 }
 
-std::string DescribeComponent(const engine::Component& c) {
-  return c.gameObject().Name() + " (" + c.TypeName() + ")";
-}
-
-std::string ComponentTypeName(const std::type_info& type) {
-  if (const engine::ComponentType* registered = engine::ComponentRegistry::Find(std::type_index(type)))
-    return registered->name;
-  return engine::ComponentRegistry::Demangle(type.name());
-}
-
 }  // namespace Orbek::Views

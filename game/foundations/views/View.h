@@ -18,7 +18,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Object.h"
-#include "engine/core/Registry.h"
+#include "game/foundations/views/TypeNames.h"
 
 namespace Orbek::Views {
 
@@ -46,11 +46,6 @@ class View : public engine::Component {
   engine::Event<> onShow;
   engine::Event<> onHide;
 };
-
-// "Object (Type)", the way failures name a component.
-std::string DescribeComponent(const engine::Component& c);
-// The registered name of a component type, or its class name.
-std::string ComponentTypeName(const std::type_info& type);
 
 template <class T>
 class ViewOf : public View {
