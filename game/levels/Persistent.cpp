@@ -144,7 +144,8 @@ void Persistent::KeepBackup(const std::string& path) {
     const auto bytes = engine::FileAccess::ReadAll(path);
     if (!bytes || bytes->empty()) return;
     const auto text = TextOf(*bytes, bin, path);
-    if (!text || !ParseRecord(*text, path)) return;
+    // JSON null reads as a fresh record but holds no progress worth keeping.
+    if (!text || !ParseRecord(*text, path) || !engine::JsonRecordReader::Parse(*text, path).is_object()) return;
     engine::FileAccess::WriteAtomically(path + backupSuffix, *bytes);
   } catch (const engine::DataFormatError&) {
     // Damaged: not a backup.

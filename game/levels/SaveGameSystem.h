@@ -9,6 +9,10 @@
 // "<file>.damaged-<UTC time>" (never deleted) with a warning; the load then
 // ends with the backup's record if that reads, else a fresh record, and the
 // message is sent as usual.
+//
+// Tests that load or save hold an engine::TemporaryDataDirectory
+// (engine/persist/TemporaryDataDirectory.h), so that they neither read nor
+// change the player's own save.
 #include <memory>
 #include <string>
 

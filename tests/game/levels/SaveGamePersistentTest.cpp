@@ -153,10 +153,12 @@ TEST_F(SaveGamePersistentTest, WritersKeepThePreviousGoodFileAsBackup) {
   Persistent::SaveJson(Record(2, std::nullopt), Path("data.json"));
   EXPECT_EQ(Read(Path("data.json.bak")), R"({"currentStage":1})");
 
-  // A damaged file is never taken as a backup.
-  FileAccess::WriteAtomically(Path("data.json"), "{\"currentStage\":");
-  Persistent::SaveJson(Record(3, std::nullopt), Path("data.json"));
-  EXPECT_EQ(Read(Path("data.json.bak")), R"({"currentStage":1})");
+  // A damaged or empty file is never taken as a backup.
+  for (const char* bad : {"{\"currentStage\":", "null", ""}) {
+    FileAccess::WriteAtomically(Path("data.json"), bad);
+    Persistent::SaveJson(Record(3, std::nullopt), Path("data.json"));
+    EXPECT_EQ(Read(Path("data.json.bak")), R"({"currentStage":1})") << bad;
+  }
   EXPECT_EQ(Read(Path("data.json")), R"({"currentStage":3})");
 
   Persistent::SaveBin(Record(7, std::nullopt), Path("data.bin"));
