@@ -1,0 +1,187 @@
+#pragma once
+// Inside of the physics world: the Bullet objects behind bodies and
+// colliders. Included by the physics sources only; nothing outside
+// engine/physics sees Bullet.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/Geometry.h"
+
+namespace engine {
+
+struct BodyState;
+struct ColliderState;
+
+// What the broadphase filter, the queries and the contact walk know about
+// one Bullet collision object (its user pointer).
+struct Entry {
+  BodyState* body = nullptr;          // the body's compound, or the body a trigger rides on
+  ColliderState* collider = nullptr;  // the collider owning a static or trigger object
+  bool trigger = false;
+  bool dynamic = false;    // simulated body (not kinematic)
+  unsigned layers = 0;     // one bit per layer of its colliders
+  unsigned collidesWith = 0;
+};
+
+struct ColliderState {
+  Collider* collider = nullptr;
+  ObjectId id;
+  std::size_t index = 0;  // in the world's list
+  std::unique_ptr<btCollisionShape> shape;
+  ShapeDims dims;
+  BodyState* body = nullptr;  // compound child or riding trigger
+  int childIndex = -1;        // in the body's compound
+  std::unique_ptr<btCollisionObject> object;  // static or trigger colliders
+  Entry entry;
+  int layer = 0;
+  bool placedTrigger = false;
+  bool dirty = true;      // attachment or shape to be worked out at the next sync
+  bool queued = false;    // in the dirty list
+  // Pose of the shape last handed to Bullet: world pose for own objects,
+  // body-relative pose for compound children.
+  glm::vec3 pose{1e30f};
+  glm::quat rot{1, 0, 0, 0};
+  glm::vec3 scale{1e30f};
+};
+
+struct BodyState {
+  Rigidbody* rb = nullptr;
+  ObjectId id;
+  std::size_t index = 0;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<ColliderState*> children;  // in compound order
+  std::vector<ColliderState*> riders;    // triggers attached to this body
+  Entry entry;
+  bool inWorld = false;
+  bool rebuild = true;  // compound, mass or flags to be rebuilt at the next sync
+  glm::vec3 com{0.0f};  // centre of mass in use, body-local
+  // The transform's pose as last written by the world; a different pose
+  // means code moved the object (a teleport).
+  glm::vec3 writtenPos{1e30f};
+  glm::quat writtenRot{1, 0, 0, 0};
+  bool hasMovePos = false, hasMoveRot = false;
+  glm::vec3 movePos{0.0f};
+  glm::quat moveRot{1, 0, 0, 0};
+  glm::vec3 stepVelocity{0.0f};  // velocity when the step began (for impacts)
+};
+
+// Key of one party in a pair: the id of a collider or of a body.
+inline std::uint64_t KeyOf(ObjectId id) { return (std::uint64_t(id.index) << 32) | id.generation; }
+
+struct TriggerPair {
+  std::uint64_t a, b;  // collider keys, a < b
+  ObjectId ca, cb;
+  friend bool operator<(const TriggerPair& x, const TriggerPair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+};
+
+struct CollisionPair {
+  std::uint64_t a, b;   // party keys, a < b
+  ObjectId colliderA, colliderB;  // first touching colliders of each party
+  ObjectId bodyA, bodyB;          // absent for static colliders
+  glm::vec3 velA{0.0f}, velB{0.0f};
+  std::uint32_t firstContact = 0, contactCount = 0;
+  friend bool operator<(const CollisionPair& x, const CollisionPair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+};
+
+struct RawContact {
+  glm::vec3 pointOnA, pointOnB, normalOnB;
+  float distance;
+  ObjectId colliderA, colliderB;
+};
+
+class LayerFilter : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct PhysicsWorldImpl {
+  // State first: it must outlive the Bullet world, whose destructor walks
+  // the objects still in it.
+  std::vector<std::unique_ptr<BodyState>> bodies;
+  std::vector<std::unique_ptr<ColliderState>> colliders;
+  std::vector<ColliderState*> ownObjects;  // static and trigger colliders with their own object
+  std::vector<ColliderState*> dirty;
+  std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // shapes a compound may still point at
+  bool bodiesDirty = false;
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  LayerFilter filter;
+
+  unsigned settingsVersion = ~0u;
+  bool inDelivery = false;
+  bool aabbsStale = false;  // bodies moved since Bullet last boxed them (queries refresh)
+  float lastDt = 0.02f;
+
+  std::vector<TriggerPair> triggers, previousTriggers;
+  std::vector<CollisionPair> collisions, previousCollisions;
+  std::vector<RawContact> contacts, previousContacts;
+  struct ManifoldRef {
+    std::uint64_t a, b;
+    btPersistentManifold* manifold;
+    bool swapped;
+    friend bool operator<(const ManifoldRef& x, const ManifoldRef& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+  };
+  std::vector<ManifoldRef> manifolds;
+  Collision scratch;
+
+  PhysicsWorldImpl();
+  ~PhysicsWorldImpl();
+
+  // Registration, from the components' enable and disable hooks.
+  void AddBody(Rigidbody& rb);
+  void RemoveBody(Rigidbody& rb);
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c);
+  void MarkDirty(ColliderState& s);
+  void MarkSubtreeDirty(GameObject& root);
+
+  void Sync();
+  void Step(float dt);
+  void AfterStep(float dt);
+  void Deliver();
+  void DeliverTriggers();
+  void DeliverTrigger(int phase, const TriggerPair& p);
+  void SendTrigger(int phase, Collider& self, Collider& other);
+  void DeliverCollisions();
+  void SendCollision(int phase, const CollisionPair& p, const std::vector<RawContact>& pool, bool sideA);
+
+  // helpers
+  void ResolveCollider(ColliderState& s);
+  void Detach(ColliderState& s);
+  void RebuildBody(BodyState& b);
+  void RemoveFromWorld(BodyState& b);
+  void AddToWorld(BodyState& b);
+  void SyncPoses();
+  void ApplySettings();
+  void RefreshEntry(BodyState& b);
+  void RefreshEntry(ColliderState& s);
+  void Bury(std::unique_ptr<btCollisionShape> shape);
+};
+
+// Conversions.
+inline btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+// Layer matrix and other settings (Physics.cpp).
+namespace physics_settings {
+unsigned CollisionMask(int layer);  // layers that `layer` touches
+unsigned Version();
+glm::vec3 Gravity();
+bool QueriesHitTriggers();
+}  // namespace physics_settings
+
+}  // namespace engine

@@ -1,0 +1,169 @@
+#include "engine/spline/Spline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+RACER_REGISTER_COMPONENT(Spline);
+
+namespace {
+// Samples per segment of the table: dense enough that the chord between two
+// samples strays from the curve by millimetres on track-sized segments.
+constexpr int kSamplesPerSegment = 64;
+
+// Centripetal Catmull-Rom (alpha 0.5): passes through every point and makes
+// no loops or cusps where points bunch up.
+glm::vec3 CatmullRom(glm::vec3 p0, glm::vec3 p1, glm::vec3 p2, glm::vec3 p3, float s) {
+  auto knot = [](glm::vec3 a, glm::vec3 b) { return std::max(std::sqrt(glm::distance(a, b)), 1e-4f); };
+  float t0 = 0;
+  float t1 = t0 + knot(p0, p1);
+  float t2 = t1 + knot(p1, p2);
+  float t3 = t2 + knot(p2, p3);
+  float t = t1 + (t2 - t1) * s;
+  glm::vec3 a1 = (t1 - t) / (t1 - t0) * p0 + (t - t0) / (t1 - t0) * p1;
+  glm::vec3 a2 = (t2 - t) / (t2 - t1) * p1 + (t - t1) / (t2 - t1) * p2;
+  glm::vec3 a3 = (t3 - t) / (t3 - t2) * p2 + (t - t2) / (t3 - t2) * p3;
+  glm::vec3 b1 = (t2 - t) / (t2 - t0) * a1 + (t - t0) / (t2 - t0) * a2;
+  glm::vec3 b2 = (t3 - t) / (t3 - t1) * a2 + (t - t1) / (t3 - t1) * a3;
+  return (t2 - t) / (t2 - t1) * b1 + (t - t1) / (t2 - t1) * b2;
+}
+}  // namespace
+
+void Spline::SetPoints(std::vector<glm::vec3> points) {
+  points_ = std::move(points);
+  built_ = false;
+}
+
+void Spline::SetClosed(bool closed) {
+  closed_ = closed;
+  built_ = false;
+}
+
+glm::vec3 Spline::Curve(float u) const {
+  const int n = static_cast<int>(points_.size());
+  const int segments = closed_ ? n : n - 1;
+  int i = std::clamp(static_cast<int>(std::floor(u)), 0, segments - 1);
+  float s = std::clamp(u - static_cast<float>(i), 0.0f, 1.0f);
+  auto at = [&](int k) -> glm::vec3 {
+    if (closed_) return points_[static_cast<std::size_t>(((k % n) + n) % n)];
+    // Open ends: mirror the neighbour, so the curve leaves the end point
+    // heading toward the next one.
+    if (k < 0) return 2.0f * points_[0] - points_[1];
+    if (k >= n) return 2.0f * points_[static_cast<std::size_t>(n - 1)] - points_[static_cast<std::size_t>(n - 2)];
+    return points_[static_cast<std::size_t>(k)];
+  };
+  return CatmullRom(at(i - 1), at(i), at(i + 1), at(i + 2), s);
+}
+
+void Spline::Build() const {
+  if (built_ && builtFrom_ == points_ && builtClosed_ == closed_) return;
+  built_ = true;
+  builtFrom_ = points_;
+  builtClosed_ = closed_;
+  table_.clear();
+  const int n = static_cast<int>(points_.size());
+  if (n < 2) return;
+  const int segments = closed_ ? n : n - 1;
+  table_.reserve(static_cast<std::size_t>(segments * kSamplesPerSegment + 1));
+  float length = 0;
+  glm::vec3 prev = Curve(0);
+  table_.push_back({prev, 0, 0});
+  for (int i = 0; i < segments; ++i)
+    for (int k = 1; k <= kSamplesPerSegment; ++k) {
+      float u = static_cast<float>(i) + static_cast<float>(k) / kSamplesPerSegment;
+      glm::vec3 p = Curve(u);
+      length += glm::distance(prev, p);
+      table_.push_back({p, length, u});
+      prev = p;
+    }
+}
+
+float Spline::UAt(float t) const {
+  float total = table_.back().length;
+  if (total <= 0) return 0;
+  float target = t * total;
+  auto it = std::lower_bound(table_.begin(), table_.end(), target,
+                             [](const Sample& s, float len) { return s.length < len; });
+  if (it == table_.begin()) return 0;
+  if (it == table_.end()) return table_.back().u;
+  const Sample& b = *it;
+  const Sample& a = *(it - 1);
+  float span = b.length - a.length;
+  float f = span > 0 ? (target - a.length) / span : 0;
+  return a.u + (b.u - a.u) * f;
+}
+
+namespace {
+float Normalise(float t, bool closed) {
+  if (!std::isfinite(t)) return 0;
+  if (closed) {
+    t = t - std::floor(t);
+    return t;
+  }
+  return std::clamp(t, 0.0f, 1.0f);
+}
+}  // namespace
+
+glm::vec3 Spline::Evaluate(float t) const {
+  if (points_.empty()) return transform().position();
+  if (points_.size() == 1) return points_[0];
+  Build();
+  t = Normalise(t, closed_);
+  if (closed_ && t == 0) return Curve(0);
+  return Curve(UAt(t));
+}
+
+glm::vec3 Spline::EvaluateTangent(float t) const {
+  if (points_.size() < 2) return glm::vec3(0, 0, 1);
+  Build();
+  t = Normalise(t, closed_);
+  float u = UAt(t);
+  float maxU = table_.back().u;
+  float h = 1e-3f;
+  float a = std::max(u - h, 0.0f), b = std::min(u + h, maxU);
+  glm::vec3 d = Curve(b) - Curve(a);
+  float len = glm::length(d);
+  return len > 0 ? d / len : glm::vec3(0, 0, 1);
+}
+
+float Spline::Length() const {
+  if (points_.size() < 2) return 0;
+  Build();
+  return table_.back().length;
+}
+
+SplineSample Spline::Project(glm::vec3 point) const {
+  if (points_.size() < 2) {
+    glm::vec3 p = Evaluate(0);
+    return {p, 0, glm::distance(p, point)};
+  }
+  Build();
+  // Nearest chord of the table, then the nearest point on it.
+  float best = std::numeric_limits<float>::max();
+  SplineSample out;
+  for (std::size_t i = 0; i + 1 < table_.size(); ++i) {
+    const Sample& a = table_[i];
+    const Sample& b = table_[i + 1];
+    glm::vec3 ab = b.position - a.position;
+    float len2 = glm::dot(ab, ab);
+    float f = len2 > 0 ? std::clamp(glm::dot(point - a.position, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    glm::vec3 q = a.position + ab * f;
+    glm::vec3 d = point - q;
+    float dist2 = glm::dot(d, d);
+    if (dist2 < best) {
+      best = dist2;
+      out.position = q;
+      out.t = a.length + (b.length - a.length) * f;
+    }
+  }
+  float total = table_.back().length;
+  out.t = total > 0 ? out.t / total : 0;
+  out.distance = std::sqrt(best);
+  return out;
+}
+
+}  // namespace engine

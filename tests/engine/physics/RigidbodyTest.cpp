@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "PhysicsFixture.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Transform.h"
+
+using namespace physicstest;
+using engine::ForceMode;
+using engine::RigidbodyConstraints;
+
+namespace {
+
+constexpr float kStep = 0.02f;
+
+TEST_F(PhysicsTest, BodyFallsUnderGravityAndItsTransformFollows) {
+  auto* s = Sphere("ball", {0, 10, 0}, 0.5f);
+  auto* rb = s->gameObject().AddComponent<Rigidbody>();
+  Steps(50);
+  EXPECT_NEAR(rb->velocity().y, -9.81f, 0.05f);
+  // Semi-implicit Euler: y0 - g h^2 n(n+1)/2.
+  EXPECT_NEAR(s->transform().position().y, 10 - 9.81f * kStep * kStep * 50 * 51 / 2, 1e-3f);
+  EXPECT_EQ(rb->position(), s->transform().position());
+}
+
+TEST_F(PhysicsTest, SetVelocityZeroesFrozenAxesAndTheBodyKeepsThem) {
+  struct Case {
+    RigidbodyConstraints constraints;
+    glm::vec3 expected;
+  } cases[] = {
+      {RigidbodyConstraints::None, {1, 2, 3}},
+      {RigidbodyConstraints::FreezePositionX, {0, 2, 3}},
+      {RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation, {1, 0, 3}},
+      {RigidbodyConstraints::FreezePosition, {0, 0, 0}},
+      {RigidbodyConstraints::FreezeAll, {0, 0, 0}},
+  };
+  for (auto& c : cases) {
+    auto* rb = Mover("m", {0, 0, 0});
+    rb->SetUseGravity(true);
+    rb->SetConstraints(c.constraints);
+    rb->SetVelocity({1, 2, 3});
+    EXPECT_EQ(rb->velocity(), c.expected);
+    Steps(1);
+    glm::vec3 p = rb->position();
+    for (int axis = 0; axis < 3; ++axis)
+      if (c.expected[axis] == 0) {
+        EXPECT_EQ(p[axis], 0.0f) << "axis " << axis;
+      }
+    engine::Destroy(&rb->gameObject());
+    eng.FlushDestruction();
+  }
+}
+
+TEST_F(PhysicsTest, VelocitySetBeforeTheBodyJoinsTheWorldIsKept) {
+  GameObject* o = Object("late", {0, 0, 0});
+  o->SetActive(false);
+  auto* rb = o->AddComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  rb->SetVelocity({0, 0, 5});
+  o->SetActive(true);
+  Steps(1);
+  EXPECT_EQ(rb->velocity(), glm::vec3(0, 0, 5));
+  EXPECT_NEAR(o->transform().position().z, 5 * kStep, 1e-6f);
+}
+
+TEST_F(PhysicsTest, ForceModesScaleByMassAndTime) {
+  struct Case {
+    ForceMode mode;
+    float expectedSpeed;  // after one step, mass 2, push 10 along x
+  } cases[] = {
+      {ForceMode::Force, 10 / 2.0f * kStep},
+      {ForceMode::Acceleration, 10 * kStep},
+      {ForceMode::Impulse, 10 / 2.0f},
+      {ForceMode::VelocityChange, 10},
+  };
+  for (auto& c : cases) {
+    auto* rb = Mover("m", {0, 0, 0});
+    rb->SetMass(2);
+    Steps(1);
+    rb->AddForce({10, 0, 0}, c.mode);
+    Steps(1);
+    EXPECT_NEAR(rb->velocity().x, c.expectedSpeed, 1e-4f) << static_cast<int>(c.mode);
+    // Forces last one step only.
+    Steps(1);
+    EXPECT_NEAR(rb->velocity().x, c.expectedSpeed, 1e-4f) << static_cast<int>(c.mode);
+    engine::Destroy(&rb->gameObject());
+    eng.FlushDestruction();
+  }
+}
+
+TEST_F(PhysicsTest, FrozenAxesIgnoreForces) {
+  auto* rb = Mover("m", {0, 0, 0});
+  rb->SetConstraints(RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezeRotation);
+  rb->AddForce({5, 5, 0}, ForceMode::VelocityChange);
+  rb->AddTorque({0, 3, 0}, ForceMode::VelocityChange);
+  Steps(1);
+  EXPECT_EQ(rb->velocity().x, 0.0f);
+  EXPECT_NEAR(rb->velocity().y, 5, 1e-5f);
+  EXPECT_EQ(rb->angularVelocity(), glm::vec3(0.0f));
+}
+
+TEST_F(PhysicsTest, KinematicSwitchesAtRunTime) {
+  auto* s = Sphere("ball", {0, 5, 0}, 0.5f);
+  auto* rb = s->gameObject().AddComponent<Rigidbody>();
+  rb->SetKinematic(true);
+  Steps(10);
+  EXPECT_EQ(s->transform().position().y, 5.0f);
+  rb->AddForce({0, 100, 0}, ForceMode::VelocityChange);  // ignored while kinematic
+  rb->SetKinematic(false);
+  Steps(10);
+  EXPECT_LT(s->transform().position().y, 5.0f);
+  EXPECT_LT(rb->velocity().y, -1.0f);
+  rb->SetKinematic(true);
+  Steps(1);
+  float y = s->transform().position().y;
+  Steps(10);
+  EXPECT_EQ(s->transform().position().y, y);
+  // Let go again: it starts from rest, not with the speed it had.
+  rb->SetKinematic(false);
+  Steps(1);
+  EXPECT_NEAR(rb->velocity().y, -9.81f * kStep, 1e-4f);
+}
+
+TEST_F(PhysicsTest, KinematicMovePositionPushesDynamicBodies) {
+  auto* pusher = Box("pusher", {0, 0, 0}, {1, 1, 1});
+  auto* kin = pusher->gameObject().AddComponent<Rigidbody>();
+  kin->SetKinematic(true);
+  auto* ball = Mover("ball", {1.2f, 0, 0}, 0.5f);
+  Steps(1);
+  for (int i = 1; i <= 20; ++i) {
+    kin->MovePosition({0.05f * i, 0, 0});
+    Steps(1);
+  }
+  EXPECT_NEAR(pusher->transform().position().x, 1.0f, 1e-5f);
+  EXPECT_GT(ball->position().x, 1.9f);
+}
+
+TEST_F(PhysicsTest, SpinIsClampedToMaxAngularVelocity) {
+  auto* rb = Mover("m", {0, 0, 0});
+  rb->SetMaxAngularVelocity(2);
+  rb->SetAngularVelocity({0, 10, 0});
+  EXPECT_NEAR(glm::length(rb->angularVelocity()), 2, 1e-5f);
+  rb->AddTorque({0, 0, 500}, ForceMode::Impulse);
+  Steps(1);
+  EXPECT_LE(glm::length(rb->angularVelocity()), 2 + 1e-4f);
+}
+
+TEST_F(PhysicsTest, DragSlowsABodyDown) {
+  auto* rb = Mover("m", {0, 0, 0});
+  rb->SetDrag(5);
+  rb->SetVelocity({0, 0, 10});
+  Steps(1);
+  EXPECT_NEAR(rb->velocity().z, 10 / (1 + 5 * kStep), 1e-4f);
+}
+
+TEST_F(PhysicsTest, MovingTheTransformTeleportsADynamicBody) {
+  auto* rb = Mover("m", {0, 0, 0});
+  rb->SetVelocity({1, 0, 0});
+  Steps(2);
+  rb->transform().SetPosition({0, 0, 50});
+  Steps(1);
+  EXPECT_NEAR(rb->position().z, 50, 1e-5f);
+  EXPECT_NEAR(rb->position().x, kStep, 1e-5f);
+  EXPECT_EQ(rb->velocity(), glm::vec3(1, 0, 0));
+}
+
+TEST_F(PhysicsTest, ChildCollidersMakeOneBodyThatRestsOnThem) {
+  Ground();
+  GameObject* racer = Object("racer", {0, 3, 0});
+  auto* rb = racer->AddComponent<Rigidbody>();
+  rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+  // Two wheels-ish boxes below the body's origin, on child objects.
+  Box("front", {0, 2.5f, 1}, {1, 1, 1}, &racer->transform());
+  Box("back", {0, 2.5f, -1}, {1, 1, 1}, &racer->transform());
+  Steps(150);
+  // Children rest on the ground (their centres 0.5 up), the body 0.5 above them.
+  EXPECT_NEAR(racer->transform().position().y, 1.0f, 0.02f);
+  EXPECT_NEAR(rb->centerOfMass().y, -0.5f, 1e-4f);
+  EXPECT_NEAR(glm::length(rb->velocity()), 0, 0.05f);
+}
+
+TEST_F(PhysicsTest, CenterOfMassCanBeSetAndMovesTheBalance) {
+  auto* box = Box("plank", {0, 0, 0}, {4, 0.2f, 0.2f});
+  auto* rb = box->gameObject().AddComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  rb->SetCenterOfMass({1, 0, 0});
+  Steps(1);
+  EXPECT_EQ(rb->centerOfMass(), glm::vec3(1, 0, 0));
+  EXPECT_NEAR(rb->worldCenterOfMass().x, 1, 1e-5f);
+  // A push through the centre of mass does not turn the body.
+  rb->AddForceAtPosition({0, 10, 0}, rb->worldCenterOfMass(), ForceMode::Impulse);
+  Steps(5);
+  EXPECT_NEAR(glm::length(rb->angularVelocity()), 0, 1e-4f);
+  // A push through the object's origin does.
+  rb->AddForceAtPosition({0, 10, 0}, rb->position(), ForceMode::Impulse);
+  Steps(1);
+  EXPECT_GT(glm::length(rb->angularVelocity()), 0.1f);
+}
+
+TEST_F(PhysicsTest, EditorFieldsAreRegistered) {
+  const engine::ComponentType* t = engine::ComponentRegistry::Find("Rigidbody");
+  ASSERT_NE(t, nullptr);
+  for (const char* f : {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "constraints", "collisionDetection",
+                        "maxAngularVelocity"})
+    EXPECT_NE(t->FindField(f), nullptr) << f;
+  auto rb = t->create();
+  engine::ReadContext ctx;
+  t->FindField("constraints")->read(*rb, engine::Json::array({"FreezePositionY", "FreezeRotation"}), ctx);
+  EXPECT_EQ(static_cast<Rigidbody&>(*rb).constraints(),
+            RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
+  const engine::ComponentType* box = engine::ComponentRegistry::Find("BoxCollider");
+  ASSERT_NE(box, nullptr);
+  for (const char* f : {"isTrigger", "center", "size"}) EXPECT_NE(box->FindField(f), nullptr) << f;
+}
+
+TEST_F(PhysicsTest, DisabledBodyLeavesTheWorldAndComesBackWithItsVelocity) {
+  auto* rb = Mover("m", {0, 0, 0});
+  rb->SetVelocity({0, 0, 2});
+  Steps(1);
+  rb->gameObject().SetActive(false);
+  Steps(5);
+  EXPECT_NEAR(rb->position().z, 2 * kStep, 1e-5f);
+  rb->gameObject().SetActive(true);
+  Steps(1);
+  EXPECT_NEAR(rb->position().z, 4 * kStep, 1e-5f);
+}
+
+}  // namespace
