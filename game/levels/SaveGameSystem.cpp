@@ -82,11 +82,11 @@ void SaveGameSystem::LoadInstance() {
   Persistent::ReadResult backup = Persistent::ReadSaveFile(backupPath, bin);
   const bool fromBackup = backup.status == Status::Loaded;
   data = fromBackup ? backup.record : std::make_shared<SaveFileData>();
-  engine::Log::Warningf("Save file could not be read ({}); {}; {}.", read.problem,
-                        aside.empty() ? std::string("it was left in place") : "it was kept as " + aside,
-                        fromBackup                              ? "continuing from the backup " + backupPath
-                        : backup.status == Status::Damaged ? "the backup is damaged too; starting afresh"
-                                                                : std::string("starting afresh"));
+  const std::string kept = aside.empty() ? "it was left in place" : "it was kept as " + aside;
+  const std::string next = fromBackup                          ? "continuing from the backup " + backupPath
+                           : backup.status == Status::Damaged ? "the backup is damaged too; starting afresh"
+                                                              : "starting afresh";
+  engine::Log::Warningf("Save file could not be read ({}); {}; {}.", read.problem, kept, next);
 
   // Put a good file back in place at once, or a start without a save in
   // between would find no file and begin from stage 0.
