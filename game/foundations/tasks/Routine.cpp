@@ -20,6 +20,7 @@ Routine::Routine(const Key&, engine::Ref<engine::Component> target, engine::Sequ
 }
 
 void Routine::Start() {
+  ForgetEndedHandle();
   if (handle || starting || finished) return;
   engine::Component* host = target.Get();
   if (!host) return;
@@ -54,10 +55,14 @@ void Routine::Stop() {
 bool Routine::IsRunning() {
   if (finished) return false;
   if (starting) return !stopWhileStarting;
+  ForgetEndedHandle();
+  return handle != 0;
+}
+
+void Routine::ForgetEndedHandle() {
   // The engine also ends routines when the host's object is deactivated;
   // such a routine counts as stopped, so it can be resumed or replaced.
   if (handle && target.Get() && !engine::Engine::Current().IsRoutineRunning(handle)) handle = 0;
-  return handle != 0;
 }
 
 void Routine::Finish(unsigned run) {

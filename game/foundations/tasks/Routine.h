@@ -38,6 +38,7 @@ class Routine : public std::enable_shared_from_this<Routine> {
  private:
   static engine::Sequence Drive(std::shared_ptr<Routine> self, unsigned run);
   void Finish(unsigned run);
+  void ForgetEndedHandle();
 
   engine::Sequence enumerator;
   engine::Ref<engine::Component> target;

@@ -212,6 +212,15 @@ TEST_F(TaskTest, IgnoreTaskRunsAgainAfterItsObjectWasDeactivated) {
   EXPECT_EQ(log, (Log{"run0:0", "run1:0"}));
 }
 
+TEST_F(TaskTest, RunParallelResumesRoutinesEndedByDeactivation) {
+  Task<> task = StepsTask(Task<>::RunParallel, 5);
+  task.Run();
+  host->gameObject().SetActive(false);
+  host->gameObject().SetActive(true);
+  task.Run();
+  EXPECT_EQ(log, (Log{"run0:0", "run0:1", "run1:0"}));
+}
+
 TEST_F(TaskTest, RestartTaskRunFromItsOwnStepReplacesItself) {
   std::unique_ptr<Task<>> task;
   int runs = 0;
