@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Template.h"
 #include "game/foundations/TestMessages.h"
 
 namespace {
@@ -152,6 +153,14 @@ TEST_F(EventBusTest, FacadeIsFoundInTheScenesOrCreatedOnce) {
   EventBus& created = EventBus::Instance();
   EXPECT_EQ(created.gameObject().Name(), "EventBus");
   EXPECT_EQ(&EventBus::Instance(), &created);
+}
+
+TEST_F(EventBusTest, FacadePlacedInContentIsTheOneInUse) {
+  engine::ObjectTemplate scene;
+  scene.Root("Systems").With("EventBus");
+  engine::GameObject* placed = eng.Spawn(scene);
+  ASSERT_NE(placed->GetComponent<EventBus>(), nullptr);
+  EXPECT_EQ(&EventBus::Instance(), placed->GetComponent<EventBus>());
 }
 
 TEST_F(EventBusTest, UnloadingTheFacadeSceneDropsEverySubscription) {
