@@ -58,3 +58,8 @@ glm::quat EulerDegrees(glm::vec3 degrees);
 glm::vec3 ToEulerDegrees(glm::quat q);
 
 }  // namespace engine
+
+#define RACER_TRANSFORM_DEFINED
+#if defined(RACER_GAMEOBJECT_DEFINED)
+#include "engine/core/GameObjectInl.h"
+#endif

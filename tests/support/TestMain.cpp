@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Nothing a test saves may land in the real data folder of whoever runs it.
+  char dataHome[] = "/tmp/racer-test-XXXXXX";
+  if (mkdtemp(dataHome)) setenv("XDG_DATA_HOME", dataHome, 1);
 #ifdef RACER_SOURCE_CONTENT_DIR
   engine::Assets::SetContentRoot(RACER_SOURCE_CONTENT_DIR);
 #endif
