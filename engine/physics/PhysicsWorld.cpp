@@ -424,8 +424,9 @@ void PhysicsWorldImpl::RebuildBody(BodyState& b) {
     ccd = 1e30f;
     for (ColliderState* c : b.children) ccd = std::min(ccd, InnerRadius(c->dims));
   }
-  b.body->setCcdMotionThreshold(ccd * 0.5f);
-  b.body->setCcdSweptSphereRadius(ccd * 0.9f);
+  // Bullet's own motion clamping skips compound shapes, so the world sweeps
+  // these bodies itself (SweepContinuous).
+  b.ccdRadius = ccd * 0.9f;
 
   btTransform pose = BodyPose(bp, br, b.com);
   b.body->setWorldTransform(pose);
@@ -513,6 +514,7 @@ void PhysicsWorldImpl::SyncPoses() {
       body.setLinearVelocity(v);
       body.setAngularVelocity(ToBt(spin));
       b.stepVelocity = ToGlm(v);
+      b.stepFrom = body.getWorldTransform().getOrigin();
     }
     b.hasMovePos = b.hasMoveRot = false;
 
@@ -583,10 +585,51 @@ void PhysicsWorldImpl::Step(float dt) {
   Deliver();
 }
 
+namespace {
+// The nearest thing with a contact response on the way of a swept body.
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+  SweepCallback(const btVector3& from, const btVector3& to, BodyState& self, const LayerFilter& filter)
+      : ClosestConvexResultCallback(from, to), self(self), filter(filter), motion(to - from) {}
+  BodyState& self;
+  const LayerFilter& filter;
+  btVector3 motion;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* e = static_cast<Entry*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+    if (!e || e->trigger || e->body == &self) return false;
+    return filter.needBroadphaseCollision(proxy, self.body->getBroadphaseHandle());
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.dot(motion) >= 0) return 1;  // moving away from it
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+};
+}  // namespace
+
+void PhysicsWorldImpl::SweepContinuous(BodyState& b) {
+  btTransform pose = b.body->getWorldTransform();
+  btVector3 to = pose.getOrigin();
+  btVector3 motion = to - b.stepFrom;
+  if (motion.length2() <= b.ccdRadius * b.ccdRadius * 0.25f) return;
+  btSphereShape probe(b.ccdRadius);
+  SweepCallback cb(b.stepFrom, to, b, filter);
+  btTransform from(pose.getRotation(), b.stepFrom), end(pose.getRotation(), to);
+  world.convexSweepTest(&probe, from, end, cb);
+  if (!cb.hasHit()) return;
+  // Stop where it met the obstacle, keeping its velocity: the next step's
+  // contact there does the rest, as for any slow body.
+  pose.setOrigin(b.stepFrom + motion * cb.m_closestHitFraction);
+  b.body->setWorldTransform(pose);
+  b.body->setInterpolationWorldTransform(pose);
+}
+
 void PhysicsWorldImpl::AfterStep(float dt) {
   for (auto& bp : bodies) {
     BodyState& b = *bp;
     if (!b.inWorld || b.rb->isKinematic_) continue;
+    if (b.ccdRadius > 0) SweepContinuous(b);
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
     const btTransform& wt = body.getWorldTransform();
@@ -751,30 +794,32 @@ void PhysicsWorldImpl::SendTrigger(int phase, Collider& self, Collider& other) {
   if (bodyObject && Object::Lookup(bodyObjectId) && bodyObject->ActiveInHierarchy()) CallOn(*bodyObject, hook);
 }
 
-void PhysicsWorldImpl::DeliverTrigger(int phase, const TriggerPair& p) {
+bool PhysicsWorldImpl::DeliverTrigger(int phase, const TriggerPair& p) {
   auto* a = static_cast<Collider*>(Object::Lookup(p.ca));
   auto* b = static_cast<Collider*>(Object::Lookup(p.cb));
-  if (!a || !b) return;
+  if (!a || !b) return false;
   bool end = phase == static_cast<int>(Phase::End);
   // Begin and stay need both still in the world; an end goes to whichever
   // side is still there.
   auto live = [](Collider* c) { return c->state_ != nullptr; };
-  if (!end && (!live(a) || !live(b))) return;
+  if (!end && (!live(a) || !live(b))) return false;
   if (live(a)) SendTrigger(phase, *a, *b);
   a = static_cast<Collider*>(Object::Lookup(p.ca));
   b = static_cast<Collider*>(Object::Lookup(p.cb));
-  if (!a || !b) return;
-  if (!end && (!live(a) || !live(b))) return;
+  if (!a || !b) return true;
+  if (!end && (!live(a) || !live(b))) return true;
   if (live(b)) SendTrigger(phase, *b, *a);
+  return true;
 }
 
 void PhysicsWorldImpl::DeliverTriggers() {
   std::size_t i = 0, j = 0;
-  const auto& now = triggers;
+  auto& now = triggers;
   const auto& was = previousTriggers;
   while (i < now.size() || j < was.size()) {
     if (j >= was.size() || (i < now.size() && now[i] < was[j])) {
-      DeliverTrigger(static_cast<int>(Phase::Begin), now[i++]);
+      now[i].dropped = !DeliverTrigger(static_cast<int>(Phase::Begin), now[i]);
+      ++i;
     } else if (i >= now.size() || was[j] < now[i]) {
       DeliverTrigger(static_cast<int>(Phase::End), was[j++]);
     } else {
@@ -783,9 +828,10 @@ void PhysicsWorldImpl::DeliverTriggers() {
       ++j;
     }
   }
+  std::erase_if(now, [](const TriggerPair& p) { return p.dropped; });
 }
 
-void PhysicsWorldImpl::SendCollision(int phase, const CollisionPair& p, const std::vector<RawContact>& pool, bool sideA) {
+bool PhysicsWorldImpl::SendCollision(int phase, const CollisionPair& p, const std::vector<RawContact>& pool, bool sideA) {
   ObjectId selfCollider = sideA ? p.colliderA : p.colliderB;
   ObjectId selfBody = sideA ? p.bodyA : p.bodyB;
   ObjectId otherCollider = sideA ? p.colliderB : p.colliderA;
@@ -799,10 +845,10 @@ void PhysicsWorldImpl::SendCollision(int phase, const CollisionPair& p, const st
   // except for the end of the contact.
   bool selfLive = selfBody.index ? (sb && sb->state_) : (sc && sc->state_);
   bool otherLive = otherBody.index ? (ob && ob->state_) : (oc && oc->state_);
-  if (!selfLive || (!end && !otherLive)) return;
-  if (!oc && !ob) return;
+  if (!selfLive || (!end && !otherLive)) return false;
+  if (!oc && !ob) return false;
   GameObject* receiver = sb ? &sb->gameObject() : sc ? &sc->gameObject() : nullptr;
-  if (!receiver || !receiver->ActiveInHierarchy()) return;
+  if (!receiver || !receiver->ActiveInHierarchy()) return false;
 
   Collision& c = scratch;
   c.collider = oc;
@@ -835,16 +881,18 @@ void PhysicsWorldImpl::SendCollision(int phase, const CollisionPair& p, const st
       case Phase::End: comp.OnCollisionEnd(c); break;
     }
   });
+  return true;
 }
 
 void PhysicsWorldImpl::DeliverCollisions() {
   std::size_t i = 0, j = 0;
-  const auto& now = collisions;
+  auto& now = collisions;
   const auto& was = previousCollisions;
   while (i < now.size() || j < was.size()) {
     if (j >= was.size() || (i < now.size() && now[i] < was[j])) {
-      SendCollision(static_cast<int>(Phase::Begin), now[i], contacts, true);
-      SendCollision(static_cast<int>(Phase::Begin), now[i], contacts, false);
+      bool a = SendCollision(static_cast<int>(Phase::Begin), now[i], contacts, true);
+      bool b = SendCollision(static_cast<int>(Phase::Begin), now[i], contacts, false);
+      now[i].dropped = !a && !b;
       ++i;
     } else if (i >= now.size() || was[j] < now[i]) {
       SendCollision(static_cast<int>(Phase::End), was[j], previousContacts, true);
@@ -857,6 +905,7 @@ void PhysicsWorldImpl::DeliverCollisions() {
       ++j;
     }
   }
+  std::erase_if(now, [](const CollisionPair& p) { return p.dropped; });
 }
 
 // ---- PhysicsWorld -------------------------------------------------------------------

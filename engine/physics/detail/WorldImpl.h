@@ -71,6 +71,8 @@ struct BodyState {
   glm::vec3 movePos{0.0f};
   glm::quat moveRot{1, 0, 0, 0};
   glm::vec3 stepVelocity{0.0f};  // velocity when the step began (for impacts)
+  float ccdRadius = 0;           // > 0: swept against the world after each step
+  btVector3 stepFrom{0, 0, 0};   // centre of mass when the step began
 };
 
 // Key of one party in a pair: the id of a collider or of a body.
@@ -79,6 +81,7 @@ inline std::uint64_t KeyOf(ObjectId id) { return (std::uint64_t(id.index) << 32)
 struct TriggerPair {
   std::uint64_t a, b;  // collider keys, a < b
   ObjectId ca, cb;
+  bool dropped = false;  // its begin reached nobody: it never started
   friend bool operator<(const TriggerPair& x, const TriggerPair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
 };
 
@@ -88,6 +91,7 @@ struct CollisionPair {
   ObjectId bodyA, bodyB;          // absent for static colliders
   glm::vec3 velA{0.0f}, velB{0.0f};
   std::uint32_t firstContact = 0, contactCount = 0;
+  bool dropped = false;
   friend bool operator<(const CollisionPair& x, const CollisionPair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
 };
 
@@ -150,12 +154,13 @@ struct PhysicsWorldImpl {
   void Sync();
   void Step(float dt);
   void AfterStep(float dt);
+  void SweepContinuous(BodyState& b);
   void Deliver();
   void DeliverTriggers();
-  void DeliverTrigger(int phase, const TriggerPair& p);
+  bool DeliverTrigger(int phase, const TriggerPair& p);
   void SendTrigger(int phase, Collider& self, Collider& other);
   void DeliverCollisions();
-  void SendCollision(int phase, const CollisionPair& p, const std::vector<RawContact>& pool, bool sideA);
+  bool SendCollision(int phase, const CollisionPair& p, const std::vector<RawContact>& pool, bool sideA);
 
   // helpers
   void ResolveCollider(ColliderState& s);
