@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "PhysicsFixture.h"
+#include "engine/core/Transform.h"
+
+using namespace physicstest;
+using engine::Physics;
+using engine::RaycastHit;
+
+namespace {
+
+TEST_F(PhysicsTest, RaycastReportsPointNormalDistanceAndCollider) {
+  auto* wall = Box("wall", {0, 0, 10}, {4, 4, 2});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 2}, hit, 100));
+  EXPECT_NEAR(hit.distance, 9, 1e-3f);
+  EXPECT_NEAR(hit.point.z, 9, 1e-3f);
+  EXPECT_NEAR(hit.point.y, 1, 1e-4f);
+  EXPECT_NEAR(hit.normal.z, -1, 1e-3f);
+  EXPECT_EQ(hit.collider, wall);
+  EXPECT_EQ(hit.rigidbody(), nullptr);
+  EXPECT_EQ(hit.transform(), &wall->transform());
+}
+
+TEST_F(PhysicsTest, RaycastStopsAtMaxDistanceAndNeedsADirection) {
+  Box("wall", {0, 0, 10}, {4, 4, 2});
+  struct Case {
+    glm::vec3 direction;
+    float maxDistance;
+    bool hits;
+  } cases[] = {
+      {{0, 0, 1}, 8.9f, false}, {{0, 0, 1}, 9.1f, true}, {{0, 0, 1}, Physics::kInfinity, true},
+      {{0, 0, -1}, 100, false}, {{0, 0, 0}, 100, false}, {{0, 0, 1}, 0, false},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(Physics::Raycast({0, 0, 0}, c.direction, c.maxDistance), c.hits)
+        << c.direction.z << " within " << c.maxDistance;
+}
+
+TEST_F(PhysicsTest, RaycastFiltersByLayerMaskAndSkipsTheColliderItStartsIn) {
+  auto* near = Box("near", {0, 0, 5}, {4, 4, 1});
+  near->gameObject().SetLayer(6);
+  auto* far = Box("far", {0, 0, 10}, {4, 4, 1});
+  far->gameObject().SetLayer(7);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+  EXPECT_EQ(hit.collider, near);
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, 1u << 7));
+  EXPECT_EQ(hit.collider, far);
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, 1u << 3));
+  // From inside "near": only "far" is hit.
+  ASSERT_TRUE(Physics::Raycast({0, 0, 5}, {0, 0, 1}, hit, 100));
+  EXPECT_EQ(hit.collider, far);
+  auto all = Physics::RaycastAll({0, 0, -1}, {0, 0, 1}, 100);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].collider, near);
+  EXPECT_EQ(all[1].collider, far);
+}
+
+TEST_F(PhysicsTest, RaycastNamesTheChildColliderOfACompoundBody) {
+  GameObject* car = Object("car", {0, 0, 0});
+  auto* rb = car->AddComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  auto* hull = Box("hull", {0, 0, 0}, {1, 1, 1}, &car->transform());
+  hull->gameObject().SetLayer(2);
+  auto* roof = Box("roof", {0, 2, 0}, {1, 1, 1}, &car->transform());
+  roof->gameObject().SetLayer(3);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 100));
+  EXPECT_EQ(hit.collider, roof);
+  EXPECT_EQ(hit.rigidbody(), rb);
+  // The roof's layer is masked out: the ray goes on to the hull.
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 100, 1u << 2));
+  EXPECT_EQ(hit.collider, hull);
+  EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, QueriesSeeWhereThingsAreNow) {
+  auto* block = Box("block", {0, 0, 100}, {2, 2, 2});
+  block->transform().SetPosition({0, 0, 10});  // moved by code, no step yet
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50));
+  EXPECT_NEAR(hit.distance, 9, 1e-3f);
+  // A body moved by the simulation is found where the step left it.
+  auto* ball = Mover("ball", {20, 0, 0}, 0.5f);
+  ball->SetVelocity({0, 0, 500});
+  Steps(1);
+  EXPECT_NEAR(ball->position().z, 10, 1e-3f);
+  ASSERT_TRUE(Physics::Raycast({20, 5, 10}, {0, -1, 0}, hit, 10));
+  EXPECT_EQ(hit.rigidbody(), ball);
+}
+
+TEST_F(PhysicsTest, TriggersCanBeLeftOutOfQueries) {
+  auto* zone = Box("zone", {0, 0, 5}, {2, 2, 2});
+  zone->SetTrigger(true);
+  EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 50));
+  EXPECT_EQ(Physics::OverlapSphere({0, 0, 5}, 1).size(), 1u);
+  Physics::SetQueriesHitTriggers(false);
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 50));
+  EXPECT_TRUE(Physics::OverlapSphere({0, 0, 5}, 1).empty());
+}
+
+TEST_F(PhysicsTest, OverlapSphereListsEachTouchingColliderOnce) {
+  GameObject* car = Object("car", {0, 0, 0});
+  car->AddComponent<Rigidbody>()->SetUseGravity(false);
+  auto* left = Box("left", {-1, 0, 0}, {1, 1, 1}, &car->transform());
+  auto* right = Box("right", {1, 0, 0}, {1, 1, 1}, &car->transform());
+  auto* ball = Sphere("ball", {0, 0, 3}, 0.5f);
+  auto* outside = Box("outside", {6, 0, 0}, {1, 1, 1});
+  auto* capsule = Object("pole", {0, 0, -3})->AddComponent<engine::CapsuleCollider>();
+  capsule->SetRadius(0.25f);
+  capsule->SetHeight(4);
+  capsule->gameObject().SetLayer(4);
+  Steps(1);
+
+  auto found = Physics::OverlapSphere({0, 0, 0}, 3);
+  auto has = [&](Collider* c) { return std::count(found.begin(), found.end(), c); };
+  EXPECT_EQ(found.size(), 4u);
+  EXPECT_EQ(has(left), 1);
+  EXPECT_EQ(has(right), 1);
+  EXPECT_EQ(has(ball), 1);
+  EXPECT_EQ(has(capsule), 1);
+  EXPECT_EQ(has(outside), 0);
+  // Exact shapes, not boxes: a sphere that reaches the ball's box corner but
+  // not the ball.
+  EXPECT_TRUE(Physics::OverlapSphere({0.5f, 0.5f, 2.3f}, 0.1f).empty());
+  EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 3, 1u << 4), std::vector<Collider*>{capsule});
+  for (Collider* c : found) EXPECT_NE(c, nullptr);
+}
+
+TEST_F(PhysicsTest, ColliderBoundsAndClosestPointFollowTheTransform) {
+  auto* box = Box("box", {1, 2, 3}, {2, 4, 6});
+  box->transform().SetLocalScale({2, 1, 1});
+  auto b = box->bounds();
+  EXPECT_NEAR(b.center.x, 1, 1e-5f);
+  EXPECT_NEAR(b.extents.x, 2, 1e-5f);
+  EXPECT_NEAR(b.extents.y, 2, 1e-5f);
+  EXPECT_NEAR(b.extents.z, 3, 1e-5f);
+  glm::vec3 q = box->ClosestPoint({10, 2, 3});
+  EXPECT_NEAR(q.x, 3, 1e-5f);
+  EXPECT_EQ(box->ClosestPoint({1, 2, 3}), glm::vec3(1, 2, 3));
+}
+
+}  // namespace
