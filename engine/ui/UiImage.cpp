@@ -1,0 +1,48 @@
+#include "engine/ui/UiImage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ui/UiPainter.h"
+
+namespace engine {
+
+void UiImage::SetFillAmount(float amount) {
+  fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
+}
+
+void UiImage::Paint(UiPainter& painter) const {
+  UiRect* r = Rect();
+  if (!r) return;
+  Color c = DrawColor();
+  if (c.a <= 0.0f) return;
+  if (type != UiImageType::Simple && fillAmount_ <= 0.0f) return;
+  Quad2D q;
+  q.color = c;
+  q.sprite = sprite;
+  q.cornerRadius = cornerRadius;
+  switch (type) {
+    case UiImageType::Simple: q.fill = FillMethod::None; break;
+    case UiImageType::HorizontalFill: q.fill = FillMethod::Horizontal; break;
+    case UiImageType::VerticalFill: q.fill = FillMethod::Vertical; break;
+    case UiImageType::RadialFill: q.fill = FillMethod::Radial360; break;
+  }
+  q.fillAmount = fillAmount_;
+  q.fillOrigin = fillOrigin;
+  painter.Quad(r->CanvasBox(), std::move(q));
+}
+
+void UiImage::Describe(TypeBuilder<UiImage>& t) {
+  t.Base("UiGraphic")
+      .Field("sprite", &UiImage::sprite)
+      .Field("type", &UiImage::type)
+      .Field("fillAmount", &UiImage::fillAmount_)
+      .Field("fillOrigin", &UiImage::fillOrigin)
+      .Field("cornerRadius", &UiImage::cornerRadius)
+      .Method("SetFillAmount", &UiImage::SetFillAmount);
+}
+
+RACER_REGISTER_COMPONENT(UiImage);
+RACER_REGISTER_COMPONENT(UiGraphic);
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#include "UiFixture.h"
+
+using engine::UiBox;
+using uitest::UiFixture;
+
+namespace {
+
+struct LayoutTest : UiFixture {};
+
+TEST_F(LayoutTest, CanvasScaleFollowsWidthHeightOrABlend) {
+  struct Case {
+    glm::ivec2 screen;
+    float match;
+    float scale;
+  } cases[] = {
+      {{1080, 1920}, 0.0f, 1.0f},  {{540, 960}, 0.0f, 0.5f},
+      {{720, 1920}, 0.0f, 2.0f / 3}, {{720, 1920}, 1.0f, 1.0f},
+      // Twice as wide and half as tall meets in the middle.
+      {{2160, 960}, 0.5f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    engine::Input::SetScreenSize(c.screen.x, c.screen.y);
+    canvas->match = c.match;
+    EXPECT_NEAR(canvas->Scale(), c.scale, 1e-5f) << c.screen.x << "x" << c.screen.y << " match " << c.match;
+    EXPECT_NEAR(canvas->Size().x * canvas->Scale(), c.screen.x, 1e-3f);
+  }
+}
+
+TEST_F(LayoutTest, AnchoredRectanglesAtTwoScreenSizes) {
+  // The lower 60% of the screen, a 300x120 box 40 units below the top
+  // centre, and a child that fills that box less 10 units of padding.
+  auto* lower = Box("Lower", {0, 0.4f}, {1, 1}, {0, 0}, {0, 0});
+  auto* top = Box("Top", {0.5f, 0}, {0.5f, 0}, {0, 40}, {300, 120});
+  top->pivot = {0.5f, 0};
+  auto* inner = Box("Inner", {0, 0}, {1, 1}, {0, 0}, {-20, -20}, &top->transform());
+
+  EXPECT_EQ(lower->ScreenBox(), (UiBox{{0, 768}, {1080, 1920}}));
+  EXPECT_EQ(top->ScreenBox(), (UiBox{{390, 40}, {690, 160}}));
+  EXPECT_EQ(inner->ScreenBox(), (UiBox{{400, 50}, {680, 150}}));
+
+  engine::Input::SetScreenSize(540, 960);  // half size: everything halves
+  EXPECT_EQ(lower->ScreenBox(), (UiBox{{0, 384}, {540, 960}}));
+  EXPECT_EQ(top->ScreenBox(), (UiBox{{195, 20}, {345, 80}}));
+  EXPECT_EQ(inner->ScreenBox(), (UiBox{{200, 25}, {340, 75}}));
+  EXPECT_EQ(inner->CanvasBox(), (UiBox{{400, 50}, {680, 150}}));  // canvas units stay put
+}
+
+TEST_F(LayoutTest, ScreenPositionRoundTripsThroughTheCanvasScale) {
+  engine::Input::SetScreenSize(540, 960);
+  auto* parent = Box("Panel", {0, 0}, {1, 1}, {0, 0}, {-100, -100});
+  auto* coin = BoxAt("Coin", {0, 0}, {64, 64}, &parent->transform());
+  coin->SetScreenPosition({123, 456});
+  EXPECT_NEAR(coin->ScreenPosition().x, 123, 1e-3f);
+  EXPECT_NEAR(coin->ScreenPosition().y, 456, 1e-3f);
+  EXPECT_NEAR(coin->ScreenBox().Size().x, 32, 1e-3f);
+}
+
+}  // namespace
