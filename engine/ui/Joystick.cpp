@@ -78,8 +78,15 @@ void Joystick::OnDisable() { Release(); }
 
 void Joystick::Paint(UiPainter& painter) const {
   if (!visible_ || !IsHeld()) return;
-  painter.Disc(origin_, radius, baseColor, /*ring=*/true);
-  painter.Disc(KnobPosition(), knobRadius, knobColor, /*ring=*/false);
+  auto draw = [&](glm::vec2 center, float r, Color color, const std::shared_ptr<const Sprite>& sprite, bool ring) {
+    if (!sprite) return painter.Disc(center, r, color, ring);
+    Quad2D q;
+    q.color = color;
+    q.sprite = sprite;
+    painter.Quad({center - glm::vec2(r), center + glm::vec2(r)}, std::move(q));
+  };
+  draw(origin_, radius, baseColor, baseSprite, true);
+  draw(KnobPosition(), knobRadius, knobColor, knobSprite, false);
 }
 
 void Joystick::Describe(TypeBuilder<Joystick>& t) {
@@ -91,6 +98,8 @@ void Joystick::Describe(TypeBuilder<Joystick>& t) {
       .Field("baseColor", &Joystick::baseColor)
       .Field("knobColor", &Joystick::knobColor)
       .Field("knobRadius", &Joystick::knobRadius)
+      .Field("baseSprite", &Joystick::baseSprite)
+      .Field("knobSprite", &Joystick::knobSprite)
       .Method("Show", &Joystick::Show)
       .Method("Hide", &Joystick::Hide)
       .Method("SetVisible", &Joystick::SetVisible);

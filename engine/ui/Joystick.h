@@ -18,6 +18,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Registry.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/UiGraphic.h"
 #include "engine/ui/UiPointer.h"
 
@@ -32,6 +33,9 @@ class Joystick : public Component, public UiPointerHandler, public UiPaintable {
   Color baseColor{1.0f, 1.0f, 1.0f, 0.35f};
   Color knobColor{1.0f, 1.0f, 1.0f, 0.85f};
   float knobRadius = 60.0f;  // canvas units
+  // Pictures for the base and the knob; without them a ring and a disc.
+  std::shared_ptr<const Sprite> baseSprite;
+  std::shared_ptr<const Sprite> knobSprite;
 
   // x to the right, y up, each -1..1, length at most 1; zero when inactive.
   glm::vec2 Direction() const;

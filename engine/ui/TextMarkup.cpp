@@ -46,11 +46,14 @@ std::vector<MarkupRun> ParseMarkup(std::string_view text) {
         literalStart = i;
         continue;
       }
-    } else if (ch == '\n' || ch == '\r') {
+    } else if (ch == '\n') {
       AppendText(runs, text.substr(literalStart, i - literalStart));
       runs.push_back({MarkupRun::Kind::LineBreak, {}, -1});
-      i += (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      literalStart = i;
+      literalStart = ++i;
+      continue;
+    } else if (ch == '\r') {  // the renderer ignores it too: "\r\n" is one break
+      AppendText(runs, text.substr(literalStart, i - literalStart));
+      literalStart = ++i;
       continue;
     }
     ++i;

@@ -19,7 +19,8 @@ struct MarkupRun {
 };
 
 // Splits a label's text into runs in reading order. Adjacent literal text
-// is merged into one run; "\n" (and "\r\n") become LineBreak runs.
+// is merged into one run; "\n" becomes a LineBreak run and "\r" is dropped
+// (so "\r\n" is one break).
 std::vector<MarkupRun> ParseMarkup(std::string_view text);
 
 }  // namespace engine

@@ -17,19 +17,20 @@ void UiLabel::SetText(std::string text) {
 void UiLabel::SetFontFile(std::string path) {
   fontFile_ = std::move(path);
   font_.reset();
+  fontFailed_ = false;
 }
 
 std::shared_ptr<const Font> UiLabel::GetFont() const {
-  if (font_) return font_;
-  if (!fontFile_.empty()) {
+  if (fontFile_.empty()) return Font::Default(bold);
+  if (!font_ && !fontFailed_) {
     try {
       font_ = Font::LoadFile(Assets::ResolvePath(fontFile_));
     } catch (const ContentError& e) {
+      fontFailed_ = true;  // said once; the default font stands in
       Log::Errorf("UiLabel on '{}': {}; using the default font", gameObject().Path(), e.what());
     }
   }
-  if (!font_) font_ = Font::Default(bold);
-  return font_;
+  return font_ ? font_ : Font::Default(bold);
 }
 
 void UiLabel::CheckSprites() {

@@ -1,7 +1,9 @@
 #pragma once
 // A text label in its rectangle. The text may carry "<sprite=N>" to show
-// glyph N of `spriteSheet` inline, one line tall (a flag before a racer's
-// name, a coin before a counter). Lines break at "\n", and with `wrap` at
+// glyph N of `spriteSheet` inline, as tall as the font's em and as wide as
+// the cell's shape (a flag before a racer's name, a coin before a counter);
+// without a sheet it keeps a square's room, so layout does not shift when
+// the sheet arrives. Lines break at "\n", and with `wrap` at
 // the rectangle's width.
 //
 //   {"type": "UiLabel", "text": "<sprite=3> Mika", "fontSize": 40,
@@ -70,7 +72,8 @@ class UiLabel : public UiGraphic {
   void CheckSprites();
   std::string text_;
   std::string fontFile_;
-  mutable std::shared_ptr<const Font> font_;
+  mutable std::shared_ptr<const Font> font_;  // loaded from fontFile_
+  mutable bool fontFailed_ = false;
 };
 
 }  // namespace engine

@@ -54,11 +54,15 @@ bool TakesRaycast(const GameObject& o, glm::vec2 screen) {
 
 // Children are drawn after their parent and later siblings after earlier
 // ones, so the walk goes the other way round.
+// A canvas inside another is walked as a canvas of its own, in its own order.
+bool IsNestedCanvas(const Transform* child) { return child->gameObject().GetComponent<Canvas>() != nullptr; }
+
 GameObject* TopmostHit(GameObject& o, glm::vec2 screen) {
   if (!o.ActiveInHierarchy()) return nullptr;
   auto& children = o.transform().children();
   for (auto it = children.rbegin(); it != children.rend(); ++it)
-    if (GameObject* hit = TopmostHit((*it)->gameObject(), screen)) return hit;
+    if (!IsNestedCanvas(*it))
+      if (GameObject* hit = TopmostHit((*it)->gameObject(), screen)) return hit;
   return TakesRaycast(o, screen) ? &o : nullptr;
 }
 
@@ -173,7 +177,8 @@ void PaintTree(const GameObject& o, UiPainter& painter) {
   for (auto& c : o.Components())
     if (c->Enabled())
       if (auto* p = dynamic_cast<const UiPaintable*>(c.get())) p->Paint(painter);
-  for (Transform* child : o.transform().children()) PaintTree(child->gameObject(), painter);
+  for (Transform* child : o.transform().children())
+    if (!IsNestedCanvas(child)) PaintTree(child->gameObject(), painter);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "UiFixture.h"
+#include "engine/core/Log.h"
 #include "engine/render/Draw2D.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/UiImage.h"
@@ -23,6 +24,7 @@ struct PaintTest : UiFixture {
 };
 
 TEST_F(PaintTest, HierarchyOrderInPixelsWithFillAndText) {
+  engine::Log::Capture quiet;  // the sheetless sprite warning is not what this checks
   auto* bar = BoxAt("Bar", {540, 100}, {800, 40});
   auto* fill = bar->gameObject().AddComponent<engine::UiImage>();
   fill->type = engine::UiImageType::HorizontalFill;

@@ -30,7 +30,7 @@ TEST(TextMarkup, SpriteTagsAndLiteralText) {
       {"<b>bold</b>", {T("<b>bold</b>")}},
       {"<sprite=1", {T("<sprite=1")}},
       {"<<sprite=1>", {T("<"), S(1)}},
-      {"one\r\ntwo\nthree\r", {T("one"), Br(), T("two"), Br(), T("three"), Br()}},
+      {"one\r\ntwo\n\nthree\r", {T("one"), Br(), T("two"), Br(), Br(), T("three")}},
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(engine::ParseMarkup(c.text), c.runs) << c.text;
@@ -38,20 +38,29 @@ TEST(TextMarkup, SpriteTagsAndLiteralText) {
 
 struct LabelTest : UiFixture {};
 
-TEST_F(LabelTest, InlineSpriteTakesOneLineHeightOfWidth) {
+TEST_F(LabelTest, InlineSpriteTakesRoomByTheShapeOfItsCell) {
+  engine::Log::Capture quiet;  // the sheetless sprite warning is not what this checks
   auto* label = BoxAt("Tag", {300, 300}, {600, 80})->gameObject().AddComponent<engine::UiLabel>();
   label->fontSize = 40;
+  const float em = label->GetFont()->Ascent(40) + label->GetFont()->Descent(40);
   label->SetText(" 15");
   float plain = label->PreferredSize().x;
   label->SetText("<sprite=2> 15");
-  float withSprite = label->PreferredSize().x;
-  float lineHeight = label->GetFont()->LineHeight(40);
+  float square = label->PreferredSize().x - plain;  // no sheet: a square glyph, one em tall
   EXPECT_GT(plain, 0);
-  EXPECT_NEAR(withSprite - plain, lineHeight, 0.5f);
+  EXPECT_GT(square, em);
+  EXPECT_LT(square, 1.5f * em);
   label->SetText("<sprite=7> 15");  // which glyph does not change the room it takes
-  EXPECT_FLOAT_EQ(label->PreferredSize().x, withSprite);
+  EXPECT_FLOAT_EQ(label->PreferredSize().x - plain, square);
+
+  // Flags three to two: half an em wider than a square.
+  engine::SpriteSheet::Stripe flag{{engine::Color::White(), engine::Color::Black()}, true};
+  label->spriteSheet = engine::SpriteSheet::Stripes(48, 32, {flag, flag, flag, flag, flag, flag, flag, flag});
+  EXPECT_NEAR(label->PreferredSize().x - plain - square, 0.5f * em, 0.01f);
+
   label->fontSize = 80;
-  EXPECT_NEAR(label->PreferredSize().x, 2 * withSprite, 1.0f);
+  label->spriteSheet = nullptr;
+  EXPECT_NEAR(label->PreferredSize().x, 2 * (plain + square), 1.0f);
 }
 
 TEST_F(LabelTest, SpriteOutsideTheSheetIsReported) {
