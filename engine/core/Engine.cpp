@@ -538,13 +538,15 @@ void Engine::Advance(RoutineEntry& r) {
   r.elapsed = 0;
 }
 
+Engine::RoutineEntry* Engine::FindRoutine(RoutineHandle handle) const {
+  // Handles grow with every start and the list keeps start order.
+  auto it = std::lower_bound(routines_.begin(), routines_.end(), handle,
+                             [](const std::unique_ptr<RoutineEntry>& r, RoutineHandle h) { return r->id < h; });
+  return (it != routines_.end() && (*it)->id == handle) ? it->get() : nullptr;
+}
+
 void Engine::StopRoutine(RoutineHandle handle) {
-  if (handle == 0) return;
-  for (auto& r : routines_)
-    if (r->id == handle) {
-      r->dead = true;
-      return;
-    }
+  if (RoutineEntry* r = FindRoutine(handle)) r->dead = true;
 }
 
 void Engine::StopRoutinesOf(const Component& host) {
@@ -554,10 +556,8 @@ void Engine::StopRoutinesOf(const Component& host) {
 }
 
 bool Engine::IsRoutineRunning(RoutineHandle handle) const {
-  if (handle == 0) return false;
-  for (auto it = routines_.rbegin(); it != routines_.rend(); ++it)
-    if ((*it)->id == handle) return !(*it)->dead;
-  return false;
+  const RoutineEntry* r = FindRoutine(handle);
+  return r && !r->dead;
 }
 
 std::size_t Engine::RunningRoutineCount() const {

@@ -200,6 +200,7 @@ class Engine {
   void TickRoutines(bool physicsPhase);
   void TickTimedActions();
   void Advance(RoutineEntry& r);
+  RoutineEntry* FindRoutine(RoutineHandle handle) const;
   void DestroyNow(GameObject& o);
   void DestroyComponentNow(Component& c);
   void Deactivate(GameObject& o);
