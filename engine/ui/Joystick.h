@@ -30,7 +30,7 @@ class Joystick : public Component, public UiPointerHandler, public UiPaintable {
   float deadZone = 0.0f;   // fraction of full deflection that still reads zero
   bool keyboard = true;    // arrow keys steer while no finger is down
   bool inputWhileHidden = true;
-  Color baseColor{1.0f, 1.0f, 1.0f, 0.35f};
+  Color baseColor{1.0f, 1.0f, 1.0f, 0.6f};
   Color knobColor{1.0f, 1.0f, 1.0f, 0.85f};
   float knobRadius = 60.0f;  // canvas units
   // Pictures for the base and the knob; without them a ring and a disc.
