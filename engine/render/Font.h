@@ -71,7 +71,7 @@ class Font {
   static constexpr int kAtlasPadding = 5;
   struct AtlasGlyph {
     glm::vec4 uv{0.0f};      // u0, v0, u1, v1
-    glm::vec2 offset{0.0f};  // at kAtlasGlyphSize, including padding
+    glm::vec2 offset{0.0f};  // bitmap top-left from the glyph box's, at kAtlasGlyphSize
     glm::vec2 size{0.0f};
     bool empty = true;
   };

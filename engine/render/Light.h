@@ -15,8 +15,8 @@ class Light : public Component {
   float intensity = 1.0f;  // multiplies color; 1 is a clear midday sun
   // Light from the sky on every surface, blended with `ambientGroundColor`
   // for surfaces facing down.
-  Color ambientColor{0.56f, 0.62f, 0.72f, 1.0f};
-  Color ambientGroundColor{0.42f, 0.38f, 0.36f, 1.0f};
+  Color ambientColor{0.66f, 0.72f, 0.82f, 1.0f};
+  Color ambientGroundColor{0.50f, 0.46f, 0.42f, 1.0f};
   // 0..1: darkness of the blob shadows under objects that ask for one.
   float shadowStrength = 0.45f;
 

@@ -79,6 +79,7 @@ class RenderSystem : public EngineSubsystem {
   std::unique_ptr<Impl> impl_;
   std::string error_;
   bool quitRequested_ = false;
+  bool sdlVideo_ = false;
   RenderStats stats_;
 };
 

@@ -60,9 +60,10 @@ struct EnumNames<PrimitiveMesh> {
       {"wedge", PrimitiveMesh::Wedge},     {"plane", PrimitiveMesh::Plane}};
 };
 
-// A unit primitive (1 x 1 x 1 box, sphere of diameter 1, cylinder and capsule
-// of diameter 1 and height 1 along y (a capsule's caps inside that height),
-// a wedge rising from 0 at -z to 1 at +z, a 1 x 1 plane facing +y), sized by
+// A unit primitive centred on the object (1 x 1 x 1 box, sphere of diameter
+// 1, cylinder of diameter 1 and height 1 along y, a capsule of
+// diameter 1 and height 2 along y, a ramp in the unit box rising toward +z from its
+// bottom edge at -z to its top edge at +z, a 1 x 1 plane facing +y), sized by
 // the object's transform scale. Drawn in instanced batches with every other
 // renderer of the same mesh and material kind.
 class MeshRenderer : public Renderer {

@@ -54,6 +54,7 @@ class Texture {
   // Opaque handle the render system keeps with the texture.
   mutable std::uint32_t gpuHandle = 0;
   mutable std::uint64_t gpuVersion = 0;
+  mutable std::uint64_t gpuContext = 0;  // which context the handle belongs to
 
  private:
   int width_, height_;

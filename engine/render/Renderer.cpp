@@ -1,0 +1,97 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+Material& Renderer::GetMaterial(int slot) {
+  if (slot < 0 || slot >= MaterialCount())
+    throw ArgumentOutOfRangeError("material slot " + std::to_string(slot) + " does not exist on renderer of '" +
+                                      gameObject().Name() + "' (" + std::to_string(MaterialCount()) + " slots)",
+                                  "slot");
+  if (instances_.empty()) {
+    // Copy every slot at once: a script that recolours one slot expects the
+    // renderer as a whole to be its own from then on.
+    instances_.resize(sharedMaterials.size());
+    for (std::size_t i = 0; i < sharedMaterials.size(); ++i) {
+      instances_[i] = sharedMaterials[i] ? std::make_shared<Material>(*sharedMaterials[i]) : std::make_shared<Material>();
+      instances_[i]->name += " (instance)";
+    }
+  }
+  return *instances_[static_cast<std::size_t>(slot)];
+}
+
+const Material* Renderer::MaterialAt(int slot) const {
+  if (slot < 0 || slot >= MaterialCount()) return nullptr;
+  auto i = static_cast<std::size_t>(slot);
+  if (i < instances_.size() && instances_[i]) return instances_[i].get();
+  return sharedMaterials[i].get();
+}
+
+void Renderer::SetSharedMaterial(int slot, std::shared_ptr<const Material> material) {
+  if (slot < 0) throw ArgumentOutOfRangeError("material slot must not be negative", "slot");
+  auto i = static_cast<std::size_t>(slot);
+  if (i >= sharedMaterials.size()) sharedMaterials.resize(i + 1);
+  sharedMaterials[i] = std::move(material);
+  if (!instances_.empty()) {
+    instances_.resize(sharedMaterials.size());
+    instances_[i] = nullptr;
+  }
+}
+
+void Renderer::Describe(TypeBuilder<Renderer>& t) {
+  t.Field("sharedMaterials", &Renderer::sharedMaterials).Field("visible", &Renderer::visible);
+}
+
+namespace {
+std::vector<MeshRenderer*>& List() {
+  static std::vector<MeshRenderer*> list;
+  return list;
+}
+}  // namespace
+
+void MeshRenderer::OnEnable() {
+  if (listIndex_ >= 0) return;
+  listIndex_ = static_cast<int>(List().size());
+  List().push_back(this);
+}
+
+void MeshRenderer::OnDisable() {
+  if (listIndex_ < 0) return;
+  auto& l = List();
+  l[static_cast<std::size_t>(listIndex_)] = l.back();
+  l[static_cast<std::size_t>(listIndex_)]->listIndex_ = listIndex_;
+  l.pop_back();
+  listIndex_ = -1;
+}
+
+const std::vector<MeshRenderer*>& MeshRenderer::All() { return List(); }
+
+RenderBounds MeshRenderer::WorldBounds() const {
+  glm::mat4 m = transform().localToWorld();
+  glm::vec3 half(0.5f);
+  glm::vec3 localCenter(0.0f);
+  if (mesh == PrimitiveMesh::Plane) half.y = 0.0f;
+  if (mesh == PrimitiveMesh::Capsule) half.y = 1.0f;
+  RenderBounds b;
+  b.center = glm::vec3(m * glm::vec4(localCenter, 1.0f));
+  for (int axis = 0; axis < 3; ++axis)
+    b.extents[axis] = std::abs(m[0][axis]) * half.x + std::abs(m[1][axis]) * half.y + std::abs(m[2][axis]) * half.z;
+  return b;
+}
+
+void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
+  t.Base("Renderer")
+      .Field("mesh", &MeshRenderer::mesh)
+      .Field("blobShadow", &MeshRenderer::blobShadow)
+      .Field("shadowGroundY", &MeshRenderer::shadowGroundY)
+      .Field("shadowSize", &MeshRenderer::shadowSize);
+}
+
+RACER_REGISTER_COMPONENT(Renderer);
+RACER_REGISTER_COMPONENT(MeshRenderer);
+
+}  // namespace engine

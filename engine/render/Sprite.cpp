@@ -1,0 +1,310 @@
+#include "engine/render/Sprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO_FAILURES
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace engine {
+
+namespace {
+std::uint8_t ToByte(float f) { return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); }
+
+// Coverage of a pixel by a shape from its signed distance (pixels, negative
+// inside): a one-pixel soft edge, which is all the anti-aliasing a UI needs.
+float Coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
+
+float RoundedRectDistance(float px, float py, float w, float h, float r) {
+  float hx = w * 0.5f, hy = h * 0.5f;
+  r = std::min({r, hx, hy});
+  float qx = std::abs(px - hx) - (hx - r), qy = std::abs(py - hy) - (hy - r);
+  float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+std::shared_ptr<Texture> FromCoverage(int w, int h, Color color, auto&& distanceAt) {
+  auto t = std::make_shared<Texture>(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      Color c = color;
+      c.a *= Coverage(distanceAt(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+      t->SetPixel(x, y, c);
+    }
+  return t;
+}
+}  // namespace
+
+Texture::Texture(int width, int height)
+    : width_(std::max(1, width)), height_(std::max(1, height)),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0) {}
+
+Color Texture::GetPixel(int x, int y) const {
+  x = std::clamp(x, 0, width_ - 1);
+  y = std::clamp(y, 0, height_ - 1);
+  const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+  return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+void Texture::SetPixel(int x, int y, Color c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+  p[0] = ToByte(c.r);
+  p[1] = ToByte(c.g);
+  p[2] = ToByte(c.b);
+  p[3] = ToByte(c.a);
+  ++version_;
+}
+
+std::shared_ptr<Texture> Texture::LoadFile(const std::string& path) {
+  std::string full = Assets::ResolvePath(path);
+  int w = 0, h = 0, n = 0;
+  stbi_uc* data = stbi_load(full.c_str(), &w, &h, &n, 4);
+  if (!data) {
+    const char* why = stbi_failure_reason();
+    throw ContentError(path, "", "", std::string("cannot read image: ") + (why ? why : "unknown error"));
+  }
+  auto t = std::make_shared<Texture>(w, h);
+  std::copy(data, data + static_cast<std::size_t>(w) * h * 4, t->Pixels().begin());
+  stbi_image_free(data);
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::Circle(int size, Color color) {
+  float r = static_cast<float>(size) * 0.5f;
+  return FromCoverage(size, size, color, [r](float x, float y) { return std::hypot(x - r, y - r) - r + 0.5f; });
+}
+
+std::shared_ptr<Texture> Texture::RoundedRect(int width, int height, float radius, Color color) {
+  float w = static_cast<float>(width), h = static_cast<float>(height);
+  return FromCoverage(width, height, color,
+                      [=](float x, float y) { return RoundedRectDistance(x, y, w, h, radius) + 0.5f; });
+}
+
+std::shared_ptr<Texture> Texture::SoftDot(int size) {
+  auto t = std::make_shared<Texture>(size, size);
+  float r = static_cast<float>(size) * 0.5f;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float d = std::hypot(static_cast<float>(x) + 0.5f - r, static_cast<float>(y) + 0.5f - r) / r;
+      float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+      t->SetPixel(x, y, {1, 1, 1, a * a * (3 - 2 * a)});
+    }
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::Stripes(int width, int height, const std::vector<Color>& colors, bool vertical) {
+  auto t = std::make_shared<Texture>(width, height);
+  if (colors.empty()) return t;
+  int n = static_cast<int>(colors.size());
+  for (int y = 0; y < t->Height(); ++y)
+    for (int x = 0; x < t->Width(); ++x) {
+      int band = vertical ? x * n / t->Width() : y * n / t->Height();
+      t->SetPixel(x, y, colors[static_cast<std::size_t>(band)]);
+    }
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::Solid(int width, int height, Color color) {
+  auto t = std::make_shared<Texture>(width, height);
+  for (int y = 0; y < t->Height(); ++y)
+    for (int x = 0; x < t->Width(); ++x) t->SetPixel(x, y, color);
+  return t;
+}
+
+Sprite::Sprite(std::shared_ptr<const Texture> tex, glm::vec4 r) : texture(std::move(tex)), rect(r) {}
+
+Sprite::Sprite(std::shared_ptr<const Texture> tex) : texture(std::move(tex)) {
+  if (texture) rect = {0, 0, texture->Width(), texture->Height()};
+}
+
+glm::vec4 Sprite::UV() const {
+  if (!texture) return {0, 0, 1, 1};
+  float w = static_cast<float>(texture->Width()), h = static_cast<float>(texture->Height());
+  return {rect.x / w, rect.y / h, (rect.x + rect.z) / w, (rect.y + rect.w) / h};
+}
+
+Sprite SpriteSheet::Cell(int index) const {
+  if (!Has(index))
+    throw ArgumentOutOfRangeError("sprite " + std::to_string(index) + " is not in a sheet of " +
+                                      std::to_string(Count()),
+                                  "index");
+  return Sprite(texture, cells[static_cast<std::size_t>(index)]);
+}
+
+std::shared_ptr<SpriteSheet> SpriteSheet::Stripes(int cellWidth, int cellHeight, const std::vector<Stripe>& cells) {
+  auto sheet = std::make_shared<SpriteSheet>();
+  int n = static_cast<int>(cells.size());
+  // Cells side by side with a one-pixel gap so filtering never bleeds a
+  // neighbour's colour into a flag's edge.
+  auto tex = std::make_shared<Texture>(std::max(1, n * (cellWidth + 2)), cellHeight + 2);
+  for (int i = 0; i < n; ++i) {
+    auto cell = Texture::Stripes(cellWidth, cellHeight, cells[static_cast<std::size_t>(i)].colors,
+                                 cells[static_cast<std::size_t>(i)].vertical);
+    int ox = i * (cellWidth + 2) + 1;
+    for (int y = -1; y <= cellHeight; ++y)
+      for (int x = -1; x <= cellWidth; ++x) tex->SetPixel(ox + x, 1 + y, cell->GetPixel(x, y));
+    sheet->cells.push_back({ox, 1, cellWidth, cellHeight});
+  }
+  sheet->texture = tex;
+  return sheet;
+}
+
+// ---- assets --------------------------------------------------------------------
+
+namespace {
+
+glm::ivec2 ReadSize(const Json& j, ReadContext& c) {
+  if (j.is_number_integer()) return {j.get<int>(), j.get<int>()};
+  glm::vec2 v;
+  FieldCodec<glm::vec2>::Read(v, j, c);
+  return {static_cast<int>(v.x), static_cast<int>(v.y)};
+}
+
+std::shared_ptr<Texture> GeneratedTexture(const Json& json, ReadContext& c) {
+  c.field = "generate";
+  std::string kind;
+  FieldCodec<std::string>::Read(kind, json["generate"], c);
+  glm::ivec2 size{64, 64};
+  if (json.contains("size")) {
+    c.field = "size";
+    size = ReadSize(json["size"], c);
+    if (size.x <= 0 || size.y <= 0 || size.x > 4096 || size.y > 4096) c.Fail("size must be 1..4096 pixels");
+  }
+  Color color = Color::White();
+  if (json.contains("color")) {
+    c.field = "color";
+    FieldCodec<Color>::Read(color, json["color"], c);
+  }
+  if (kind == "circle") return Texture::Circle(size.x, color);
+  if (kind == "softDot") return Texture::SoftDot(size.x);
+  if (kind == "solid") return Texture::Solid(size.x, size.y, color);
+  if (kind == "roundedRect") {
+    float radius = 8;
+    if (json.contains("radius")) {
+      c.field = "radius";
+      FieldCodec<float>::Read(radius, json["radius"], c);
+    }
+    return Texture::RoundedRect(size.x, size.y, radius, color);
+  }
+  if (kind == "stripes") {
+    c.field = "colors";
+    std::vector<Color> colors;
+    if (json.contains("colors")) FieldCodec<std::vector<Color>>::Read(colors, json["colors"], c);
+    if (colors.empty()) c.Fail("stripes need at least one colour");
+    bool vertical = true;
+    if (json.contains("vertical")) {
+      c.field = "vertical";
+      FieldCodec<bool>::Read(vertical, json["vertical"], c);
+    }
+    return Texture::Stripes(size.x, size.y, colors, vertical);
+  }
+  c.field = "generate";
+  c.Fail("unknown generated image '" + kind + "' (circle, softDot, solid, roundedRect, stripes)");
+}
+
+std::shared_ptr<const Texture> TextureOf(const Json& json, ReadContext& c) {
+  if (json.contains("generate")) return GeneratedTexture(json, c);
+  c.field = "texture";
+  if (!json.contains("texture")) c.Fail("expected \"texture\": \"path.png\" or \"generate\"");
+  std::string path;
+  FieldCodec<std::string>::Read(path, json["texture"], c);
+  try {
+    return Texture::LoadFile(path);
+  } catch (const ContentError& e) {
+    c.Fail(e.what());
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> LoadSprite(const Json& json, const std::string& path) {
+  ReadContext c;
+  c.file = path;
+  if (!json.is_object()) c.Fail("expected a sprite object");
+  auto s = std::make_shared<Sprite>(TextureOf(json, c));
+  if (json.contains("rect")) {
+    c.field = "rect";
+    FieldCodec<glm::vec4>::Read(s->rect, json["rect"], c);
+  }
+  if (json.contains("border")) {
+    c.field = "border";
+    FieldCodec<glm::vec4>::Read(s->border, json["border"], c);
+  }
+  if (json.contains("smooth")) {
+    c.field = "smooth";
+    bool smooth = true;
+    FieldCodec<bool>::Read(smooth, json["smooth"], c);
+    std::const_pointer_cast<Texture>(s->texture)->smooth = smooth;
+  }
+  return s;
+}
+
+std::shared_ptr<SpriteSheet> LoadSpriteSheet(const Json& json, const std::string& path) {
+  ReadContext c;
+  c.file = path;
+  if (!json.is_object()) c.Fail("expected a sprite sheet object");
+  if (json.contains("generate") && json["generate"] == "stripes" && json.contains("cells")) {
+    glm::ivec2 cell{48, 32};
+    if (json.contains("cellSize")) {
+      c.field = "cellSize";
+      cell = ReadSize(json["cellSize"], c);
+      if (cell.x <= 0 || cell.y <= 0 || cell.x > 1024 || cell.y > 1024) c.Fail("cellSize must be 1..1024 pixels");
+    }
+    const Json& cells = json["cells"];
+    if (!cells.is_array() || cells.empty()) {
+      c.field = "cells";
+      c.Fail("expected a non-empty list of cells");
+    }
+    std::vector<SpriteSheet::Stripe> stripes;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      c.field = "cells[" + std::to_string(i) + "]";
+      const Json& e = cells[i];
+      if (!e.is_object() || !e.contains("colors")) c.Fail("expected {\"colors\": [...], \"vertical\": true}");
+      SpriteSheet::Stripe s;
+      FieldCodec<std::vector<Color>>::Read(s.colors, e["colors"], c);
+      if (s.colors.empty()) c.Fail("a cell needs at least one colour");
+      if (e.contains("vertical")) FieldCodec<bool>::Read(s.vertical, e["vertical"], c);
+      stripes.push_back(std::move(s));
+    }
+    return SpriteSheet::Stripes(cell.x, cell.y, stripes);
+  }
+  auto sheet = std::make_shared<SpriteSheet>();
+  sheet->texture = TextureOf(json, c);
+  if (json.contains("cells")) {
+    c.field = "cells";
+    FieldCodec<std::vector<glm::vec4>>::Read(sheet->cells, json["cells"], c);
+  } else if (json.contains("grid")) {
+    c.field = "grid";
+    glm::ivec2 grid = ReadSize(json["grid"], c);
+    if (grid.x <= 0 || grid.y <= 0) c.Fail("grid needs at least one column and row");
+    float w = static_cast<float>(sheet->texture->Width()) / static_cast<float>(grid.x);
+    float h = static_cast<float>(sheet->texture->Height()) / static_cast<float>(grid.y);
+    for (int y = 0; y < grid.y; ++y)
+      for (int x = 0; x < grid.x; ++x) sheet->cells.push_back({x * w, y * h, w, h});
+  } else {
+    c.field = "cells";
+    c.Fail("expected \"cells\": [[x, y, w, h], ...] or \"grid\": [columns, rows]");
+  }
+  return sheet;
+}
+
+namespace {
+const bool registered = [] {
+  Assets::RegisterLoader<Sprite>(LoadSprite);
+  Assets::RegisterLoader<SpriteSheet>(LoadSpriteSheet);
+  return true;
+}();
+}  // namespace
+
+}  // namespace engine

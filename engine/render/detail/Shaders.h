@@ -1,0 +1,234 @@
+#pragma once
+// GLSL ES 3.00 sources of the render system's programs.
+namespace engine::detail {
+
+// Instanced primitives: lit, unlit and two-tone in one program, so a whole
+// mesh kind draws in one call whatever its materials.
+inline constexpr const char* kMeshVS = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor1;
+layout(location = 8) in vec4 iColor2;
+layout(location = 9) in vec4 iParams;  // split (0..1 of height), emission, unlit, uv scale
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vUV;
+out float vHeight;  // 0 bottom .. 1 top of the unit mesh
+flat out vec4 vColor1;
+flat out vec4 vColor2;
+flat out vec3 vShade;  // split, emission, unlit
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(aPos, 1.0);
+  mat3 m = mat3(model);
+  vNormal = normalize(transpose(inverse(m)) * aNormal);
+  vWorld = world.xyz;
+  vUV = aUV;
+  vHeight = aPos.y + 0.5;
+  vColor1 = iColor1;
+  vColor2 = iColor2;
+  vShade = iParams.xyz;
+  gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* kMeshFS = R"(#version 300 es
+precision highp float;
+in vec3 vNormal;
+in vec3 vWorld;
+in vec2 vUV;
+in float vHeight;
+flat in vec4 vColor1;
+flat in vec4 vColor2;
+flat in vec3 vShade;
+uniform vec3 uLightDir;     // travel direction
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec2 uFog;          // start, 1 / (end - start); 0 range disables
+uniform sampler2D uTex;
+uniform float uTextured;
+out vec4 outColor;
+void main() {
+  vec4 base = vHeight < vShade.x ? vColor2 : vColor1;
+  if (uTextured > 0.5) base *= texture(uTex, vUV);
+  vec3 n = normalize(vNormal);
+  float ndl = max(dot(n, -uLightDir), 0.0);
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  // Ambient fills the shade so no face goes flat grey; the sun adds on top
+  // without clipping bright colours to white.
+  vec3 lit = base.rgb * (ambient * 0.78 + uLightColor * ndl * 0.48);
+  vec3 v = normalize(uEye - vWorld);
+  float rim = pow(1.0 - max(dot(n, v), 0.0), 4.0) * 0.10;
+  lit += rim * uAmbientSky;
+  // A touch more saturation reads better on a small screen.
+  float grey = dot(lit, vec3(0.299, 0.587, 0.114));
+  lit = max(mix(vec3(grey), lit, 1.12), 0.0);
+  vec3 color = mix(lit, base.rgb, max(vShade.y, vShade.z));
+  float fog = clamp((distance(vWorld, uEye) - uFog.x) * uFog.y, 0.0, 1.0);
+  color = mix(color, uFogColor, fog * fog * (3.0 - 2.0 * fog));
+  outColor = vec4(color, base.a);
+}
+)";
+
+// Full-screen sky gradient from the view direction.
+inline constexpr const char* kSkyVS = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFS = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+out vec4 outColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float up = dir.y;
+  vec3 c = up >= 0.0 ? mix(uHorizon, uTop, pow(clamp(up * 1.6, 0.0, 1.0), 0.7)) : mix(uHorizon, uGround, clamp(-up * 4.0, 0.0, 1.0));
+  outColor = vec4(c, 1.0);
+}
+)";
+
+// Camera-facing quads: particles and ground shadows (flat, y up).
+inline constexpr const char* kBillboardVS = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;     // -0.5..0.5
+layout(location = 1) in vec4 iPosSize;    // world position, size
+layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec2 iShape;  // rotation (radians), height / width
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vLocal;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  float c = cos(iShape.x), s = sin(iShape.x);
+  vec2 k = vec2(aCorner.x, aCorner.y * iShape.y);
+  vec2 r = vec2(k.x * c - k.y * s, k.x * s + k.y * c);
+  vec3 world = iPosSize.xyz + (uRight * r.x + uUp * r.y) * iPosSize.w;
+  vLocal = aCorner * 2.0;
+  vColor = iColor;
+  vWorld = world;
+  gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kBillboardFS = R"(#version 300 es
+precision highp float;
+in vec2 vLocal;
+in vec4 vColor;
+in vec3 vWorld;
+uniform sampler2D uTex;
+uniform float uTextured;
+uniform float uSoftness;  // 0 hard disc edge .. 1 soft falloff
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 outColor;
+void main() {
+  vec4 c = vColor;
+  if (uTextured > 0.5) {
+    c *= texture(uTex, vLocal * vec2(0.5, -0.5) + 0.5);
+  } else {
+    float d = length(vLocal);
+    float a = 1.0 - smoothstep(1.0 - uSoftness, 1.0, d);
+    c.a *= a;
+  }
+  if (c.a < 0.004) discard;
+  float fog = clamp((distance(vWorld, uEye) - uFog.x) * uFog.y, 0.0, 1.0);
+  c.rgb = mix(c.rgb, uFogColor, fog);
+  outColor = c;
+}
+)";
+
+// Screen-space 2D: rounded rectangles, sprites, radial fills and SDF text.
+inline constexpr const char* kUiVS = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aColor2;
+layout(location = 4) in vec4 aShape;   // local x, y from centre; half width, height (pixels)
+layout(location = 5) in vec4 aParams;  // corner radius, mode, radial fill (-1 none), sdf smoothing / outline
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vColor2;
+out vec4 vShape;
+out vec4 vParams;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  vColor2 = aColor2;
+  vShape = aShape;
+  vParams = aParams;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFS = R"(#version 300 es
+precision mediump float;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vColor2;
+in vec4 vShape;
+in vec4 vParams;
+uniform sampler2D uTex;
+out vec4 outColor;
+void main() {
+  float mode = vParams.y;  // 0 plain, 1 sprite, 2 text, 3 text with outline
+  vec4 c = vColor;
+  if (mode > 1.5) {
+    float d = texture(uTex, vUV).a;
+    float smoothing = vParams.w;
+    float body = smoothstep(0.5 - smoothing, 0.5 + smoothing, d);
+    if (mode > 2.5) {
+      float edge = 0.5 - vParams.x;
+      float outline = smoothstep(edge - smoothing, edge + smoothing, d);
+      c = mix(vec4(vColor2.rgb, vColor2.a * outline), vColor, body);
+    } else {
+      c.a *= body;
+    }
+  } else {
+    if (mode > 0.5) c *= texture(uTex, vUV);
+    float r = vParams.x;
+    if (r > 0.0) {
+      vec2 q = abs(vShape.xy) - (vShape.zw - r);
+      float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+      c.a *= clamp(0.5 - dist, 0.0, 1.0);
+    }
+    float fill = vParams.z;
+    if (fill >= 0.0) {
+      // Clockwise from twelve o'clock; y grows downward on screen.
+      float t = atan(vShape.x, -vShape.y) / 6.2831853;
+      t = fract(t + 1.0);
+      if (fill > 1.5) {  // counter-clockwise origin
+        t = 1.0 - t;
+        fill -= 2.0;
+      }
+      if (t > fill) discard;
+    }
+  }
+  if (c.a < 0.002) discard;
+  outColor = c;
+}
+)";
+
+}  // namespace engine::detail
