@@ -1,5 +1,7 @@
 #include "engine/physics/Collider.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -28,6 +30,16 @@ void Collider::OnDisable() {
 void Collider::SetTrigger(bool trigger) {
   if (isTrigger_ == trigger) return;
   isTrigger_ = trigger;
+  ShapeChanged();
+}
+
+void Collider::SetFriction(float friction) {
+  friction_ = std::max(friction, 0.0f);
+  ShapeChanged();
+}
+
+void Collider::SetBounciness(float bounciness) {
+  bounciness_ = std::clamp(bounciness, 0.0f, 1.0f);
   ShapeChanged();
 }
 

@@ -37,9 +37,19 @@ class Collider : public Component {
   // The point of the shape nearest to `point` (the point itself when inside).
   glm::vec3 ClosestPoint(glm::vec3 point) const;
 
+  // Surface: friction from 0 (ice) up, bounciness from 0 (no bounce) to 1
+  // (keeps its speed). Two surfaces in contact use the average of each. A
+  // body's colliders share their average.
+  float friction() const { return friction_; }
+  void SetFriction(float friction);
+  float bounciness() const { return bounciness_; }
+  void SetBounciness(float bounciness);
+
   virtual ColliderShape shape() const = 0;
 
-  static void Describe(TypeBuilder<Collider>& t) { t.Field("isTrigger", &Collider::isTrigger_); }
+  static void Describe(TypeBuilder<Collider>& t) {
+    t.Field("isTrigger", &Collider::isTrigger_).Field("friction", &Collider::friction_).Field("bounciness", &Collider::bounciness_);
+  }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -52,6 +62,8 @@ class Collider : public Component {
   friend class PhysicsWorld;
   friend struct PhysicsWorldImpl;
   bool isTrigger_ = false;
+  float friction_ = 0.6f;
+  float bounciness_ = 0;
   PhysicsWorld* world_ = nullptr;
   ColliderState* state_ = nullptr;  // owned by the world while registered
 };

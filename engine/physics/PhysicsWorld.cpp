@@ -95,6 +95,22 @@ void CallOn(GameObject& o, F&& hook) {
 
 enum class Phase { Begin, Stay, End };
 
+// Surfaces meet at the average of their values. Objects of other worlds
+// (no entry) keep Bullet's own rules.
+btScalar CombinedFriction(const btCollisionObject* a, const btCollisionObject* b) {
+  if (!a->getUserPointer() || !b->getUserPointer()) return std::min(a->getFriction() * b->getFriction(), 10.0f);
+  return 0.5f * (a->getFriction() + b->getFriction());
+}
+btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+  if (!a->getUserPointer() || !b->getUserPointer()) return a->getRestitution() * b->getRestitution();
+  return 0.5f * (a->getRestitution() + b->getRestitution());
+}
+
+void ApplySurface(btCollisionObject& o, const Collider& c) {
+  o.setFriction(c.friction());
+  o.setRestitution(c.bounciness());
+}
+
 }  // namespace
 
 bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -113,6 +129,8 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphasePro
 PhysicsWorldImpl::PhysicsWorldImpl() {
   gCompoundChildShapePairCallback = &ChildPairFilter;
   gCompoundCompoundChildShapePairCallback = &ChildPairFilter;
+  gCalculateCombinedFrictionCallback = &CombinedFriction;
+  gCalculateCombinedRestitutionCallback = &CombinedRestitution;
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
   // Static colliders are moved by us only, and we refresh their boxes then.
   world.setForceUpdateAllAabbs(false);
@@ -293,8 +311,10 @@ void PhysicsWorldImpl::ResolveCollider(ColliderState& s) {
   bool same = s.shape && s.body == target && s.placedTrigger == trigger && (s.object != nullptr) == ownObject &&
               dims == s.dims && layer == s.layer;
   if (same) {
-    // Only the placement of the shape may have changed.
+    // Only the placement or the surface of the shape may have changed.
     s.pose = glm::vec3(1e30f);
+    s.scale = scale;
+    if (ownObject) ApplySurface(*s.object, c);
     if (!ownObject) {
       target->rebuild = true;
       bodiesDirty = true;
@@ -327,6 +347,7 @@ void PhysicsWorldImpl::ResolveCollider(ColliderState& s) {
     flags |= btCollisionObject::CF_STATIC_OBJECT;
   }
   s.object->setCollisionFlags(flags);
+  ApplySurface(*s.object, c);
   RefreshEntry(s);
   s.object->setUserPointer(&s.entry);
   glm::vec3 p = t.position();
@@ -376,6 +397,14 @@ void PhysicsWorldImpl::RebuildBody(BodyState& b) {
     volume += v;
   }
   glm::vec3 automatic = volume > 0 ? weighted / volume : glm::vec3(0.0f);
+  float friction = 0, bounciness = 0;
+  for (ColliderState* c : b.children) {
+    friction += c->collider->friction();
+    bounciness += c->collider->bounciness();
+  }
+  float count = std::max<float>(1, static_cast<float>(b.children.size()));
+  b.body->setFriction(b.children.empty() ? 0.6f : friction / count);
+  b.body->setRestitution(bounciness / count);
   b.com = rb.customCenterOfMass_ ? rb.centerOfMass_ : automatic;
 
   auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
@@ -467,7 +496,6 @@ void PhysicsWorldImpl::SyncPoses() {
       MarkDirty(*s);
       continue;
     }
-    if (p == s->pose && r == s->rot) continue;
     glm::vec3 scale = t.lossyScale();
     if (scale != s->scale) {
       s->scale = scale;
@@ -475,7 +503,9 @@ void PhysicsWorldImpl::SyncPoses() {
         MarkDirty(*s);
         continue;
       }
+      s->pose = glm::vec3(1e30f);  // same size, but the centre offset scales
     }
+    if (p == s->pose && r == s->rot) continue;
     s->pose = p;
     s->rot = r;
     s->object->setWorldTransform(ShapePose(*s->collider, p, r, scale));
@@ -527,15 +557,19 @@ void PhysicsWorldImpl::SyncPoses() {
         reshaped = true;
         continue;
       }
-      if (&ct == &t) continue;
+      glm::vec3 scale = ct.lossyScale();
+      bool rescaled = scale != c->scale;
+      if (rescaled) {
+        c->scale = scale;
+        if (DimsOf(*c->collider, scale) != c->dims) {
+          MarkDirty(*c);
+          continue;
+        }
+      }
+      if (&ct == &t && !rescaled) continue;
       glm::vec3 cp = inv * (ct.position() - p);
       glm::quat cr = inv * ct.rotation();
-      if (cp == c->pose && cr == c->rot) continue;
-      glm::vec3 scale = ct.lossyScale();
-      if (scale != c->scale && DimsOf(*c->collider, scale) != c->dims) {
-        MarkDirty(*c);
-        continue;
-      }
+      if (cp == c->pose && cr == c->rot && !rescaled) continue;
       c->pose = cp;
       c->rot = cr;
       glm::vec3 center = cp + cr * ScaledCenterOf(*c->collider, scale);

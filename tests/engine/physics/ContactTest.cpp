@@ -291,6 +291,7 @@ TEST_F(PhysicsTest, DestroyOrDeactivateInsideCollisionCallbacksIsSafe) {
   b->gameObject().AddComponent<Rigidbody>();
   auto* logA = Log(a);
   auto* logB = Log(b);
+  engine::Ref<ContactLog> aliveA = logA;
   logA->onEvent = [&](const std::string& kind, Collider*, const Collision*) {
     if (kind == "collision-begin") engine::Destroy(&a->gameObject());
   };
@@ -298,7 +299,7 @@ TEST_F(PhysicsTest, DestroyOrDeactivateInsideCollisionCallbacksIsSafe) {
     if (kind == "collision-begin") b->gameObject().SetActive(false);
   };
   Steps(60);
-  EXPECT_FALSE(engine::IsAlive(logA));
+  EXPECT_FALSE(aliveA.Alive());
   EXPECT_EQ(logB->events, (Events{"collision-begin:ground"}));
 }
 

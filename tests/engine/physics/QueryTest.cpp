@@ -83,6 +83,10 @@ TEST_F(PhysicsTest, QueriesSeeWhereThingsAreNow) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50));
   EXPECT_NEAR(hit.distance, 9, 1e-3f);
+  // Scaled by code: the shape grows with it.
+  block->transform().SetLocalScale({1, 1, 3});
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50));
+  EXPECT_NEAR(hit.distance, 7, 1e-3f);
   // A body moved by the simulation is found where the step left it.
   auto* ball = Mover("ball", {20, 0, 0}, 0.5f);
   ball->SetVelocity({0, 0, 500});

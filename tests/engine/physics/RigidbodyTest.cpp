@@ -198,6 +198,38 @@ TEST_F(PhysicsTest, CenterOfMassCanBeSetAndMovesTheBalance) {
   EXPECT_GT(glm::length(rb->angularVelocity()), 0.1f);
 }
 
+TEST_F(PhysicsTest, BouncinessAndFrictionShapeTheContact) {
+  struct Case {
+    float bounciness, friction;
+    bool bouncesHigh;
+    bool keepsSliding;
+  } cases[] = {{0, 0.6f, false, false}, {1, 0, true, true}};
+  for (auto& c : cases) {
+    auto* ground = Ground();
+    ground->SetBounciness(c.bounciness);
+    ground->SetFriction(c.friction);
+    auto* ball = Box("ball", {0, 3, 0}, {1, 1, 1});
+    ball->SetBounciness(c.bounciness);
+    ball->SetFriction(c.friction);
+    auto* rb = ball->gameObject().AddComponent<Rigidbody>();
+    rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    rb->SetVelocity({2, 0, 0});
+    float peak = 0;
+    bool landed = false;
+    for (int i = 0; i < 100; ++i) {
+      Steps(1);
+      float y = ball->transform().position().y;
+      landed |= y < 0.6f;
+      if (landed) peak = std::max(peak, y);
+    }
+    EXPECT_EQ(peak > 1.5f, c.bouncesHigh) << c.bounciness << " peak " << peak;
+    EXPECT_EQ(rb->velocity().x > 1.5f, c.keepsSliding) << c.friction << " vx " << rb->velocity().x;
+    engine::Destroy(&ball->gameObject());
+    engine::Destroy(&ground->gameObject());
+    eng.FlushDestruction();
+  }
+}
+
 TEST_F(PhysicsTest, EditorFieldsAreRegistered) {
   const engine::ComponentType* t = engine::ComponentRegistry::Find("Rigidbody");
   ASSERT_NE(t, nullptr);
@@ -211,7 +243,7 @@ TEST_F(PhysicsTest, EditorFieldsAreRegistered) {
             RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
   const engine::ComponentType* box = engine::ComponentRegistry::Find("BoxCollider");
   ASSERT_NE(box, nullptr);
-  for (const char* f : {"isTrigger", "center", "size"}) EXPECT_NE(box->FindField(f), nullptr) << f;
+  for (const char* f : {"isTrigger", "friction", "bounciness", "center", "size"}) EXPECT_NE(box->FindField(f), nullptr) << f;
 }
 
 TEST_F(PhysicsTest, DisabledBodyLeavesTheWorldAndComesBackWithItsVelocity) {
