@@ -1,0 +1,143 @@
+#include "engine/content/Content.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <set>
+
+#include "engine/content/AssetKinds.h"
+#include "engine/content/BuildList.h"
+#include "engine/content/LayerNames.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Template.h"
+
+namespace engine::content {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<BuildEntry>& Known() {
+  static std::vector<BuildEntry> known;
+  return known;
+}
+
+bool Exists(const std::string& relative) { return fs::is_regular_file(Assets::ResolvePath(relative)); }
+
+// A scene that fails its check is refused once and remembered, so a broken
+// file is reported once per run rather than at every reload.
+SceneSource ResolveScene(const std::string& root, const BuildEntry& entry) {
+  static std::map<std::string, std::vector<ContentError>> checked;
+  const std::string key = root + "/" + entry.path;
+  std::shared_ptr<const ObjectTemplate> objects;
+  try {
+    objects = ObjectTemplate::Load(entry.path);
+  } catch (const ContentError& e) {
+    Log::Errorf("Scene '{}' couldn't be loaded: {}", entry.name, e.what());
+    return {};
+  }
+  auto it = checked.find(key);
+  if (it == checked.end()) it = checked.emplace(key, objects->Check()).first;
+  if (!it->second.empty()) {
+    for (const ContentError& e : it->second) Log::Errorf("Scene '{}' couldn't be loaded: {}", entry.name, e.what());
+    return {};
+  }
+  return SceneSource{objects, {}};
+}
+
+bool IsTemplateFile(const std::string& rel) {
+  return rel.ends_with(".json") && (rel.starts_with("scenes/") || rel.starts_with("templates/"));
+}
+
+const AssetKind* KindOf(const std::string& rel) {
+  if (!rel.ends_with(".json")) return nullptr;
+  for (const AssetKind& k : AssetKinds())
+    if (rel.starts_with(k.folder + "/")) return &k;
+  return nullptr;
+}
+
+}  // namespace
+
+const std::vector<BuildEntry>& KnownBuildList() { return Known(); }
+
+bool IsKnownScene(const std::string& nameOrPath) {
+  return std::any_of(Known().begin(), Known().end(),
+                     [&](const BuildEntry& e) { return e.name == nameOrPath || e.path == nameOrPath; });
+}
+
+void Install(Engine& engine, const std::string& contentRoot) {
+  if (Assets::ContentRoot() != contentRoot) Assets::ClearCache();
+  Assets::SetContentRoot(contentRoot);
+  if (Exists("layers.json")) LoadLayerNames("layers.json");
+  std::vector<BuildEntry> build = LoadBuildList("build.json");
+  Known() = build;
+  engine.SetBuildList(std::move(build));
+  engine.SetSceneResolver([contentRoot](const BuildEntry& entry) { return ResolveScene(contentRoot, entry); });
+}
+
+int CheckAll(const std::string& contentRoot, std::ostream& report) {
+  const std::string previousRoot = Assets::ContentRoot();
+  const std::vector<BuildEntry> previousKnown = Known();
+  Assets::ClearCache();
+  Assets::SetContentRoot(contentRoot);
+
+  std::vector<ContentError> errors;
+  auto attempt = [&errors](auto&& step) {
+    try {
+      step();
+    } catch (const ContentError& e) {
+      errors.push_back(e);
+    }
+  };
+
+  if (!fs::is_directory(contentRoot)) errors.emplace_back(contentRoot, "", "", "no such content folder");
+  if (Exists("layers.json")) attempt([] { LoadLayerNames("layers.json"); });
+
+  std::set<std::string> templates;  // every file to check as scene or template, sorted
+  Known().clear();
+  attempt([&] {
+    Known() = LoadBuildList("build.json");
+    for (std::size_t i = 0; i < Known().size(); ++i) {
+      const BuildEntry& e = Known()[i];
+      if (Exists(e.path)) templates.insert(e.path);
+      else errors.emplace_back("build.json", "", "scenes[" + std::to_string(i) + "]", "no scene file '" + e.path + "'");
+    }
+  });
+
+  std::vector<std::pair<std::string, const AssetKind*>> assets;
+  std::error_code ec;
+  if (fs::is_directory(contentRoot))
+    for (auto it = fs::recursive_directory_iterator(contentRoot, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      if (!it->is_regular_file()) continue;
+      const std::string rel = fs::relative(it->path(), contentRoot).generic_string();
+      if (IsTemplateFile(rel)) templates.insert(rel);
+      else if (const AssetKind* kind = KindOf(rel)) assets.emplace_back(rel, kind);
+    }
+  std::sort(assets.begin(), assets.end());
+
+  for (const auto& [rel, kind] : assets) attempt([&, &rel = rel, &kind = kind] { kind->load(rel); });
+  for (const std::string& rel : templates)
+    attempt([&] {
+      std::vector<ContentError> found = ObjectTemplate::Load(rel)->Check();
+      errors.insert(errors.end(), found.begin(), found.end());
+    });
+
+  // A broken template shows up in its own check and in every scene that
+  // places it; one line is enough.
+  std::set<std::string> written;
+  int count = 0;
+  for (const ContentError& e : errors)
+    if (written.insert(e.what()).second) {
+      report << e.what() << '\n';
+      ++count;
+    }
+
+  Assets::ClearCache();
+  Assets::SetContentRoot(previousRoot);
+  Known() = previousKnown;
+  return count;
+}
+
+}  // namespace engine::content

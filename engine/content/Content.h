@@ -1,0 +1,40 @@
+#pragma once
+// The game's content folder, as one call for the app and the scenario tests,
+// and one check for tools (racer --check-content).
+//
+// Layout of the content root:
+//   build.json      the build list (BuildList.h)
+//   layers.json     layer names (LayerNames.h), optional
+//   scenes/         scenes: object templates with many roots
+//   templates/      spawnable object templates, one root each
+//   <asset folder>/ data assets of the types registered with RACER_REGISTER_ASSET
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace engine::content {
+
+// Points the assets at `contentRoot`, reads the layer names and the build
+// list, and lets `engine` load every build entry's scene file. A scene file
+// with errors is not loaded: each error is an error line naming file, object
+// and field. A broken build list throws ContentError.
+void Install(Engine& engine, const std::string& contentRoot);
+
+// Loads the build list, the layer names, every scene, every template and every
+// registered asset under `contentRoot` and writes every error as one line to
+// `report`. Returns the number of errors. Leaves the asset settings as it
+// found them (the asset cache is emptied).
+int CheckAll(const std::string& contentRoot, std::ostream& report);
+
+// The build list most recently installed or being checked; empty when none.
+// Fields that name scenes check against it.
+const std::vector<BuildEntry>& KnownBuildList();
+bool IsKnownScene(const std::string& nameOrPath);
+
+}  // namespace engine::content
