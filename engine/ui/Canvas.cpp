@@ -5,6 +5,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -18,7 +20,31 @@ float Canvas::Scale() const {
   return std::exp(logScale);
 }
 
-glm::vec2 Canvas::Size() const { return glm::max(glm::vec2(Input::ScreenSize()), glm::vec2(1.0f)) / Scale(); }
+glm::vec2 Canvas::Size() const {
+  if (followWorld) return glm::max(worldBoxSize, glm::vec2(0.0f));
+  return glm::max(glm::vec2(Input::ScreenSize()), glm::vec2(1.0f)) / Scale();
+}
+
+const Canvas::Placement& Canvas::Place(bool force) const {
+  long long frame = Time::FrameCount();
+  glm::ivec2 screen = Input::ScreenSize();
+  if (!force && placement_.frame == frame && placement_.screen == screen) return placement_;
+  placement_.frame = frame;
+  placement_.screen = screen;
+  placement_.shown = true;
+  placement_.box = {{0, 0}, Size()};
+  if (followWorld) {
+    Camera* camera = Camera::Main();
+    glm::vec3 p = camera ? camera->WorldToScreenPoint(transform().position()) : glm::vec3(0, 0, -1);
+    placement_.shown = p.z > 0;
+    glm::vec2 center = glm::vec2(p) / Scale();
+    placement_.box = {center - Size() * 0.5f, center + Size() * 0.5f};
+  }
+  return placement_;
+}
+
+UiBox Canvas::Box() const { return followWorld ? Place().box : UiBox{{0, 0}, Size()}; }
+bool Canvas::IsShown() const { return !followWorld || Place().shown; }
 
 void Canvas::OnCreate() {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0)
@@ -38,7 +64,9 @@ void Canvas::OnLateFrame() { Engine::Current().Subsystem<UiSystem>().PaintIfDue(
 void Canvas::Describe(TypeBuilder<Canvas>& t) {
   t.Field("referenceResolution", &Canvas::referenceResolution)
       .Field("match", &Canvas::match)
-      .Field("sortOrder", &Canvas::sortOrder);
+      .Field("sortOrder", &Canvas::sortOrder)
+      .Field("followWorld", &Canvas::followWorld)
+      .Field("worldBoxSize", &Canvas::worldBoxSize);
 }
 
 RACER_REGISTER_COMPONENT(Canvas);

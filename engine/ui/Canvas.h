@@ -6,6 +6,11 @@
 // width, 1 its height, values between blend the two (geometrically, so a
 // screen twice as wide and half as tall stays at scale 1 with match 0.5).
 //
+// A canvas with `followWorld` hangs on a scene object in the world (a name
+// tag over a racer): its box, `worldBoxSize` units, is centred on where the
+// main camera sees the object, scaled as a screen canvas of the same
+// reference resolution would be, so tags and HUD share one size of text. It shows only while the object is in front of that camera.
+//
 // Draw order is hierarchy order: parents before children, siblings in
 // order; canvases by `sortOrder` (higher on top), then in the order they
 // were enabled. Pointers go to the topmost element.
@@ -22,11 +27,21 @@ class Canvas : public Component {
   glm::vec2 referenceResolution{1080.0f, 1920.0f};  // canvas units
   float match = 0.0f;                               // 0 width .. 1 height
   int sortOrder = 0;
+  bool followWorld = false;
+  glm::vec2 worldBoxSize{400.0f, 120.0f};  // canvas units
 
   // Pixels per canvas unit for the current screen.
   float Scale() const;
-  glm::vec2 Size() const;  // the canvas in canvas units (screen size / scale)
-  UiBox Box() const { return {{0, 0}, Size()}; }
+  // The canvas in canvas units: screen size / scale, or worldBoxSize when
+  // it follows the world.
+  glm::vec2 Size() const;
+  UiBox Box() const;
+  // False while a world-following canvas is behind the camera (or there is
+  // no camera): it then draws nothing and takes no pointers.
+  bool IsShown() const;
+  // Places a world-following canvas again (the UI system does so before
+  // painting, after the frame has moved things); otherwise once per frame.
+  void RefreshPlacement() const { Place(true); }
   glm::vec2 ScreenToCanvas(glm::vec2 screen) const { return screen / Scale(); }
   glm::vec2 CanvasToScreen(glm::vec2 canvas) const { return canvas * Scale(); }
 
@@ -36,6 +51,16 @@ class Canvas : public Component {
   void OnLateFrame() override;
 
   static void Describe(TypeBuilder<Canvas>& t);
+
+ private:
+  struct Placement {
+    long long frame = -1;
+    glm::ivec2 screen{0};
+    UiBox box;
+    bool shown = true;
+  };
+  const Placement& Place(bool force = false) const;
+  mutable Placement placement_;  // kept through a frame: finding the camera walks the scene
 };
 
 }  // namespace engine

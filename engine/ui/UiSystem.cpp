@@ -27,7 +27,7 @@ void UiSystem::RemoveCanvas(Canvas& canvas) {
 std::vector<Canvas*> UiSystem::Canvases() const {
   std::vector<const CanvasEntry*> live;
   for (auto& e : canvases_)
-    if (Canvas* c = e.canvas.Get(); c && c->IsActiveAndEnabled()) live.push_back(&e);
+    if (Canvas* c = e.canvas.Get(); c && c->IsActiveAndEnabled() && c->IsShown()) live.push_back(&e);
   std::stable_sort(live.begin(), live.end(), [](const CanvasEntry* a, const CanvasEntry* b) {
     int sa = a->canvas->sortOrder, sb = b->canvas->sortOrder;
     return sa != sb ? sa < sb : a->order < b->order;
@@ -160,6 +160,9 @@ void UiSystem::RoutePending() {
     routedFrame_ = frame;
     routedCount_ = 0;
   }
+  if (routedCount_ < Input::PointerEvents().size())
+    for (auto& c : canvases_)
+      if (Canvas* canvas = c.canvas.Get(); canvas && canvas->followWorld) canvas->RefreshPlacement();
   // By index and by copy: a handler may push events while it runs.
   while (routedCount_ < Input::PointerEvents().size()) {
     PointerEvent e = Input::PointerEvents()[routedCount_++];
@@ -185,6 +188,8 @@ void PaintTree(const GameObject& o, UiPainter& painter) {
 
 void UiSystem::Paint() {
   auto* dropdown = dynamic_cast<UiDropdown*>(modal_.Get());
+  for (auto& e : canvases_)
+    if (Canvas* c = e.canvas.Get(); c && c->followWorld) c->RefreshPlacement();
   for (Canvas* canvas : Canvases()) {
     UiPainter painter(canvas->Scale());
     PaintTree(canvas->gameObject(), painter);

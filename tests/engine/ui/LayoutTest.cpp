@@ -1,4 +1,5 @@
 #include "UiFixture.h"
+#include "engine/render/Camera.h"
 
 using engine::UiBox;
 using uitest::UiFixture;
@@ -53,6 +54,35 @@ TEST_F(LayoutTest, ScreenPositionRoundTripsThroughTheCanvasScale) {
   EXPECT_NEAR(coin->ScreenPosition().x, 123, 1e-3f);
   EXPECT_NEAR(coin->ScreenPosition().y, 456, 1e-3f);
   EXPECT_NEAR(coin->ScreenBox().Size().x, 32, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+struct WorldCanvasTest : UiFixture {};
+
+TEST_F(WorldCanvasTest, FollowsItsObjectOnScreenAndHidesBehindTheCamera) {
+  auto* camObject = eng.CreateObject("Camera");
+  camObject->AddComponent<engine::Camera>();
+  auto* racer = eng.CreateObject("Racer");
+  auto* tagCanvas = eng.CreateObject("Tag", &racer->transform())->AddComponent<engine::Canvas>();
+  tagCanvas->followWorld = true;
+  tagCanvas->worldBoxSize = {400, 100};
+  auto* label = Box("Name", {0, 0}, {1, 1}, {0, 0}, {0, 0}, &tagCanvas->transform());
+
+  racer->transform().SetPosition({0, 0, 10});  // straight ahead: the screen's centre
+  tagCanvas->RefreshPlacement();
+  EXPECT_TRUE(tagCanvas->IsShown());
+  EXPECT_EQ(label->ScreenBox(), (UiBox{{340, 910}, {740, 1010}}));
+  engine::Input::SetScreenSize(540, 960);  // half the pixels, half the tag, still centred
+  EXPECT_EQ(label->ScreenBox(), (UiBox{{170, 455}, {370, 505}}));
+  ASSERT_EQ(Ui().Canvases().size(), 2u);
+
+  racer->transform().SetPosition({0, 0, -10});
+  tagCanvas->RefreshPlacement();
+  EXPECT_FALSE(tagCanvas->IsShown());
+  EXPECT_EQ(Ui().Canvases().size(), 1u);  // neither drawn nor hit
 }
 
 }  // namespace

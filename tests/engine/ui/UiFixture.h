@@ -9,6 +9,12 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 
+namespace engine {
+inline void PrintTo(const UiBox& b, std::ostream* os) {
+  *os << "[" << b.min.x << ", " << b.min.y << "]-[" << b.max.x << ", " << b.max.y << "]";
+}
+}  // namespace engine
+
 namespace uitest {
 
 struct UiFixture : ::testing::Test {
