@@ -135,6 +135,10 @@ void PhysicsStepBareBullet(benchmark::State& state) {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
   world.setGravity(btVector3(0, -9.81f, 0));
+  // Argument 1: static boxes left out of Bullet's per-step update, as our
+  // world does; the plain world (0) recomputes every box every step.
+  bool tuned = state.range(0) != 0;
+  world.setForceUpdateAllAabbs(!tuned);
   Layout layout;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> objects;
@@ -156,6 +160,7 @@ void PhysicsStepBareBullet(benchmark::State& state) {
     // Sensors look at moving bodies only, as any Bullet game would set them up.
     world.addCollisionObject(o.get(), btBroadphaseProxy::SensorTrigger,
                              btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter ^ btBroadphaseProxy::SensorTrigger);
+    if (tuned) o->forceActivationState(ISLAND_SLEEPING);
     objects.push_back(std::move(o));
   }
   std::vector<btRigidBody*> racers;
@@ -194,6 +199,6 @@ void PhysicsStepBareBullet(benchmark::State& state) {
   for (auto _ : state) step();
   for (auto& o : objects) world.removeCollisionObject(o.get());
 }
-BENCHMARK(PhysicsStepBareBullet)->Name("PhysicsStep/BareBullet")->Unit(benchmark::kMicrosecond);
+BENCHMARK(PhysicsStepBareBullet)->Name("PhysicsStep/BareBullet")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

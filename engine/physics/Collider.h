@@ -1,12 +1,22 @@
 #pragma once
-// Collision shapes. A collider belongs to the nearest Rigidbody on its object
-// or its parents; several colliders (on the body's object or on child
-// objects) make one compound body. A collider without a body is static: it
-// follows its object's transform when code moves it, checked before every
-// physics step and every query.
+// Collision shapes. A collider belongs to the nearest enabled Rigidbody on
+// its object or its parents; several colliders (on the body's object or on
+// child objects) make one compound body. A collider without a body is
+// static: it follows its object's transform when code moves or scales it,
+// checked before every physics step and every query.
 //
-// A trigger takes part in no collision response; it reports the colliders
-// that overlap it (OnTriggerBegin/Stay/End), one report per pair of colliders.
+// Contacts are reported after each physics step to the enabled components
+// of the objects involved:
+//   - triggers (OnTriggerBegin/Stay/End), once per pair of colliders: each
+//     side's collider object, and its body's object when that is another
+//     one, hears of the other side's collider. A trigger takes part in no
+//     collision response. At least one side needs a body (kinematic will do).
+//   - collisions (OnCollisionBegin/Stay/End), once per pair of parties (a
+//     body with all its colliders, or a static collider): the object of each
+//     side's body, or the collider's object when it has none. At least one
+//     side must be a simulated (non-kinematic) body.
+// A pair that ends because one side was disabled or deactivated ends for
+// the other side at the next step; a destroyed side ends silently.
 // Shapes are scaled by the object's world scale.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

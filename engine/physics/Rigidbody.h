@@ -112,7 +112,8 @@ class Rigidbody final : public Component {
   void SetConstraints(RigidbodyConstraints constraints);
   float mass() const { return mass_; }  // kilograms, > 0
   void SetMass(float mass);
-  // In the body's local space. Computed from the colliders until set.
+  // In the body's local axes, in world units (the object's scale does not
+  // apply). Until set: the volume-weighted centre of its colliders.
   glm::vec3 centerOfMass() const;
   void SetCenterOfMass(glm::vec3 localCenter);
   void ResetCenterOfMass();
