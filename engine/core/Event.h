@@ -4,6 +4,7 @@
 // or remove listeners while it runs.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 

@@ -1,0 +1,129 @@
+#include "game/levels/LevelSystem.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/content/BuildList.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "game/foundations/eventbus/EventBus.h"
+#include "game/levels/LevelMessages.h"
+#include "game/levels/SaveGameLoaded.h"
+#include "game/levels/SaveGameSystem.h"
+
+RACER_REGISTER_COMPONENT(LevelSystem);
+
+void LevelSystem::Describe(engine::TypeBuilder<LevelSystem>& t) {
+  t.Field("mainScene", &LevelSystem::mainScene)
+      .Field("levelScenes", &LevelSystem::levelScenes)
+      .Field("loop", &LevelSystem::loop)
+      .Field("loopBackIndex", &LevelSystem::loopBackIndex)
+      .Field("progressOnLose", &LevelSystem::progressOnLose)
+      .Method("StartPlaying", &LevelSystem::StartPlaying)
+      .Method("Win", &LevelSystem::Win)
+      .Method("Lose", &LevelSystem::Lose)
+      .Method("Reload", &LevelSystem::Reload);
+}
+
+int LevelSystem::CalcLevelIndex(int stage, int levelCount, int loopBackIndex) {
+  if (stage < levelCount) return stage;
+  const int b = std::clamp(loopBackIndex, 0, std::max(levelCount - 1, 0));
+  return b + (stage - b) % (levelCount - b);
+}
+
+int LevelSystem::CalcLevelVariation(int stage, int levelCount, int loopBackIndex) {
+  if (stage < levelCount) return 0;
+  const int b = std::clamp(loopBackIndex, 0, std::max(levelCount - 1, 0));
+  return (stage - b) / (levelCount - b);
+}
+
+std::string LevelSystem::GetNameOfScene(const SceneReference& sceneReference) {
+  return engine::content::SceneNameOfPath(sceneReference.ScenePath());
+}
+
+int LevelSystem::CurrentStage() const { return SaveGameSystem::Data().currentStage; }
+int LevelSystem::CurrentLevelIndex() const {
+  return CalcLevelIndex(CurrentStage(), static_cast<int>(levels.size()), loopBackIndex);
+}
+int LevelSystem::CurrentLevelVariation() const {
+  return CalcLevelVariation(CurrentStage(), static_cast<int>(levels.size()), loopBackIndex);
+}
+
+void LevelSystem::OnCreate() {
+  levels.clear();
+  for (const SceneReference& s : levelScenes) levels.push_back(GetNameOfScene(s));
+  sceneLoadedToken = engine::Engine::Current().sceneLoaded.Add(
+      [this](engine::Scene scene, engine::LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
+  EventBus::Subscribe<SaveGameLoaded>(this, [this](SaveGameLoaded& m) { ReceiveSaveGameLoaded(m); });
+}
+
+void LevelSystem::OnDestroy() {
+  if (engine::Engine* e = engine::Engine::CurrentOrNull()) e->sceneLoaded.Remove(sceneLoadedToken);
+}
+
+void LevelSystem::ReceiveSaveGameLoaded(SaveGameLoaded&) {
+  if (currentScene.IsValid()) Reload();
+  const int count = static_cast<int>(levels.size());
+  int index = CurrentLevelIndex();
+  // A damaged or hand-edited save (a negative stage, say) must not leave the
+  // player without a level: start over from the first stage. The record is
+  // corrected in memory and written with the next advance.
+  if ((index < 0 || index >= count) && count > 0) {
+    engine::Log::Warningf("Stage {} has no level among the {} levels; playing stage 0's level instead",
+                          CurrentStage(), count);
+    SaveGameSystem::Data().currentStage = 0;
+    index = CurrentLevelIndex();
+  }
+  if (index < 0 || index >= count)
+    throw engine::ArgumentOutOfRangeError("Index was out of range. Must be non-negative and less than the size of the collection.",
+                                          "index");
+  engine::Engine::Current().LoadScene(levels[static_cast<std::size_t>(index)], engine::LoadSceneMode::Additive);
+}
+
+void LevelSystem::OnSceneLoaded(engine::Scene scene, engine::LoadSceneMode) {
+  if (scene.buildIndex() == 1) return;
+  const std::string name = scene.name();
+  if (std::find(levels.begin(), levels.end(), name) == levels.end()) {
+    Reload();
+    return;
+  }
+  currentScene = scene;
+  OnChanged.Invoke();
+  engine::Engine::Current().SetActiveScene(currentScene);
+  EventBus::Send(std::make_shared<LevelLoaded>(name, CurrentStage(), CurrentLevelIndex(), CurrentLevelVariation()));
+}
+
+void LevelSystem::StartPlaying() {
+  EventBus::Send(
+      std::make_shared<LevelStarted>(currentScene.name(), CurrentStage(), CurrentLevelIndex(), CurrentLevelVariation()));
+}
+
+void LevelSystem::Win() {
+  EventBus::Send(
+      std::make_shared<LevelWon>(currentScene.name(), CurrentStage(), CurrentLevelIndex(), CurrentLevelVariation()));
+  Progress();
+}
+
+void LevelSystem::Lose() {
+  // A lost race announces a win first: the unlock screen and every
+  // level-ended listener count each race, won or not.
+  EventBus::Send(
+      std::make_shared<LevelWon>(currentScene.name(), CurrentStage(), CurrentLevelIndex(), CurrentLevelVariation()));
+  EventBus::Send(
+      std::make_shared<LevelFailed>(currentScene.name(), CurrentStage(), CurrentLevelIndex(), CurrentLevelVariation()));
+  if (progressOnLose) Progress();
+}
+
+void LevelSystem::Progress() {
+  int next = CurrentStage() + 1;
+  if (!loop) next = std::clamp(next, 0, std::max(static_cast<int>(levels.size()) - 1, 0));
+  SaveGameSystem::Data().currentStage = next;
+  SaveGameSystem::Save();
+}
+
+void LevelSystem::Reload() {
+  engine::Time::SetTimeScale(1);
+  engine::Engine::Current().LoadScene(mainScene.Path("mainScene"), engine::LoadSceneMode::Single);
+}
