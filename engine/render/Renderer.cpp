@@ -68,6 +68,8 @@ void MeshRenderer::OnDisable() {
   listIndex_ = -1;
 }
 
+MeshRenderer::~MeshRenderer() { OnDisable(); }
+
 const std::vector<MeshRenderer*>& MeshRenderer::All() { return List(); }
 
 RenderBounds MeshRenderer::WorldBounds() const {

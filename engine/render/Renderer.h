@@ -75,6 +75,7 @@ class MeshRenderer : public Renderer {
   float shadowGroundY = 0.0f;  // world height of the ground under the shadow
   float shadowSize = 1.0f;     // multiplies the footprint of the bounds
 
+  ~MeshRenderer() override;
   RenderBounds WorldBounds() const override;
 
   void OnEnable() override;

@@ -82,13 +82,13 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::string& path) {
 
 std::shared_ptr<Texture> Texture::Circle(int size, Color color) {
   float r = static_cast<float>(size) * 0.5f;
-  return FromCoverage(size, size, color, [r](float x, float y) { return std::hypot(x - r, y - r) - r + 0.5f; });
+  return FromCoverage(size, size, color, [r](float x, float y) { return std::hypot(x - r, y - r) - r; });
 }
 
 std::shared_ptr<Texture> Texture::RoundedRect(int width, int height, float radius, Color color) {
   float w = static_cast<float>(width), h = static_cast<float>(height);
   return FromCoverage(width, height, color,
-                      [=](float x, float y) { return RoundedRectDistance(x, y, w, h, radius) + 0.5f; });
+                      [=](float x, float y) { return RoundedRectDistance(x, y, w, h, radius); });
 }
 
 std::shared_ptr<Texture> Texture::SoftDot(int size) {
