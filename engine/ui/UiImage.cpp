@@ -16,16 +16,16 @@ void UiImage::Paint(UiPainter& painter) const {
   if (!r) return;
   Color c = DrawColor();
   if (c.a <= 0.0f) return;
-  if (type != UiImageType::Simple && fillAmount_ <= 0.0f) return;
+  if (fillMethod != UiFill::None && fillAmount_ <= 0.0f) return;
   Quad2D q;
   q.color = c;
   q.sprite = sprite;
   q.cornerRadius = cornerRadius;
-  switch (type) {
-    case UiImageType::Simple: q.fill = FillMethod::None; break;
-    case UiImageType::HorizontalFill: q.fill = FillMethod::Horizontal; break;
-    case UiImageType::VerticalFill: q.fill = FillMethod::Vertical; break;
-    case UiImageType::RadialFill: q.fill = FillMethod::Radial360; break;
+  switch (fillMethod) {
+    case UiFill::None: q.fill = FillMethod::None; break;
+    case UiFill::Horizontal: q.fill = FillMethod::Horizontal; break;
+    case UiFill::Vertical: q.fill = FillMethod::Vertical; break;
+    case UiFill::Radial: q.fill = FillMethod::Radial360; break;
   }
   q.fillAmount = fillAmount_;
   q.fillOrigin = fillOrigin;
@@ -35,7 +35,7 @@ void UiImage::Paint(UiPainter& painter) const {
 void UiImage::Describe(TypeBuilder<UiImage>& t) {
   t.Base("UiGraphic")
       .Field("sprite", &UiImage::sprite)
-      .Field("type", &UiImage::type)
+      .Field("fillMethod", &UiImage::fillMethod)
       .Field("fillAmount", &UiImage::fillAmount_)
       .Field("fillOrigin", &UiImage::fillOrigin)
       .Field("cornerRadius", &UiImage::cornerRadius)

@@ -4,6 +4,7 @@
 // `fillAmount` (0..1) of the way: horizontal from the left (fillOrigin 0)
 // or right (1), vertical from the bottom (0) or top (1), radial clockwise
 // from the top. Progress bars and unlock pictures fill this way.
+// `fillMethod` picks the kind; none shows the whole picture.
 #include <memory>
 
 #include "engine/core/Registry.h"
@@ -12,21 +13,19 @@
 
 namespace engine {
 
-enum class UiImageType { Simple, HorizontalFill, VerticalFill, RadialFill };
+enum class UiFill { None, Horizontal, Vertical, Radial };
 
 template <>
-struct EnumNames<UiImageType> {
+struct EnumNames<UiFill> {
   static constexpr bool defined = true;
-  static constexpr std::pair<const char*, UiImageType> values[] = {{"simple", UiImageType::Simple},
-                                                                   {"horizontal", UiImageType::HorizontalFill},
-                                                                   {"vertical", UiImageType::VerticalFill},
-                                                                   {"radial", UiImageType::RadialFill}};
+  static constexpr std::pair<const char*, UiFill> values[] = {
+      {"none", UiFill::None}, {"horizontal", UiFill::Horizontal}, {"vertical", UiFill::Vertical}, {"radial", UiFill::Radial}};
 };
 
 class UiImage : public UiGraphic {
  public:
   std::shared_ptr<const Sprite> sprite;
-  UiImageType type = UiImageType::Simple;
+  UiFill fillMethod = UiFill::None;  // content: "fillMethod": "horizontal" ("type" names the component)
   int fillOrigin = 0;
   float cornerRadius = 0.0f;  // canvas units
 

@@ -52,11 +52,11 @@ bool TakesRaycast(const GameObject& o, glm::vec2 screen) {
   return false;
 }
 
-// Children are drawn after their parent and later siblings after earlier
-// ones, so the walk goes the other way round.
 // A canvas inside another is walked as a canvas of its own, in its own order.
 bool IsNestedCanvas(const Transform* child) { return child->gameObject().GetComponent<Canvas>() != nullptr; }
 
+// Children are drawn after their parent and later siblings after earlier
+// ones, so the walk goes the other way round.
 GameObject* TopmostHit(GameObject& o, glm::vec2 screen) {
   if (!o.ActiveInHierarchy()) return nullptr;
   auto& children = o.transform().children();

@@ -27,7 +27,7 @@ TEST_F(PaintTest, HierarchyOrderInPixelsWithFillAndText) {
   engine::Log::Capture quiet;  // the sheetless sprite warning is not what this checks
   auto* bar = BoxAt("Bar", {540, 100}, {800, 40});
   auto* fill = bar->gameObject().AddComponent<engine::UiImage>();
-  fill->type = engine::UiImageType::HorizontalFill;
+  fill->fillMethod = engine::UiFill::Horizontal;
   fill->SetFillAmount(1.5f);  // clamped
   auto* tag = BoxAt("Tag", {200, 50}, {200, 40}, &bar->transform())->gameObject().AddComponent<engine::UiLabel>();
   tag->SetText("<sprite=1> Mika");
