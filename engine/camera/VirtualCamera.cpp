@@ -1,0 +1,108 @@
+#include "engine/camera/VirtualCamera.h"
+
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/camera/TargetGroup.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+namespace {
+
+std::uint64_t nextActivation = 0;
+
+// Fraction of the gap closed in dt with a lag of `damping` seconds.
+float Closing(float dt, float damping) { return damping <= 0 ? 1.0f : 1.0f - std::exp(-dt / damping); }
+
+// Group targets move in their own late frame; make sure they have moved
+// before this camera reads them.
+void Refresh(Transform& t) {
+  if (TargetGroup* g = t.GetComponent<TargetGroup>()) g->UpdateForFrame();
+}
+
+}  // namespace
+
+CameraState VirtualCamera::State() const {
+  CameraState s;
+  s.position = transform().position();
+  s.rotation = transform().rotation();
+  s.fieldOfView = fieldOfView;
+  s.nearClip = nearClip;
+  s.farClip = farClip;
+  return s;
+}
+
+void VirtualCamera::Prioritize() { activationOrder_ = ++nextActivation; }
+
+void VirtualCamera::OnEnable() {
+  Prioritize();
+  snap_ = true;
+}
+
+void VirtualCamera::OnLateFrame() { UpdateForFrame(Time::DeltaTime()); }
+
+glm::vec3 VirtualCamera::DesiredPosition(const Transform& target) const {
+  switch (followSpace) {
+    case FollowSpace::World: return target.position() + followOffset;
+    case FollowSpace::Target: return target.position() + target.rotation() * followOffset;
+    case FollowSpace::TargetHeading: {
+      glm::vec3 f = target.forward();
+      float yaw = std::atan2(f.x, f.z);  // about +y, 0 along +z
+      return target.position() + glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * followOffset;
+    }
+  }
+  return target.position() + followOffset;
+}
+
+void VirtualCamera::UpdateForFrame(float dt) {
+  long long frame = Time::FrameCount();
+  if (frame == updatedFrame_) return;
+  updatedFrame_ = frame;
+  Transform& self = transform();
+
+  if (Transform* target = follow.Get()) {
+    Refresh(*target);
+    glm::vec3 desired = DesiredPosition(*target);
+    glm::vec3 p = self.position();
+    if (snap_) p = desired;
+    else
+      for (int axis = 0; axis < 3; ++axis) p[axis] += (desired[axis] - p[axis]) * Closing(dt, followDamping[axis]);
+    self.SetPosition(p);
+  }
+
+  if (Transform* target = lookAt.Get()) {
+    Refresh(*target);
+    glm::vec3 to = target->position() + lookAtOffset - self.position();
+    glm::vec3 up(0, 1, 0);
+    float length = glm::length(to);
+    // Straight above or below there is no heading to keep: hold the rotation.
+    if (length > 1e-5f && glm::length(glm::cross(to / length, up)) > 1e-4f) {
+      glm::quat desired = glm::quatLookAtLH(to / length, up);
+      glm::quat r = snap_ ? desired : glm::slerp(self.rotation(), desired, Closing(dt, aimDamping));
+      self.SetRotation(glm::normalize(r));
+    }
+  }
+  snap_ = false;
+}
+
+void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& t) {
+  t.Field("priority", &VirtualCamera::priority)
+      .Field("follow", &VirtualCamera::follow)
+      .Field("lookAt", &VirtualCamera::lookAt)
+      .Field("fieldOfView", &VirtualCamera::fieldOfView)
+      .Field("nearClip", &VirtualCamera::nearClip)
+      .Field("farClip", &VirtualCamera::farClip)
+      .Field("followSpace", &VirtualCamera::followSpace)
+      .Field("followOffset", &VirtualCamera::followOffset)
+      .Field("followDamping", &VirtualCamera::followDamping)
+      .Field("lookAtOffset", &VirtualCamera::lookAtOffset)
+      .Field("aimDamping", &VirtualCamera::aimDamping)
+      .Method("Prioritize", &VirtualCamera::Prioritize)
+      .Method("Snap", &VirtualCamera::Snap);
+}
+
+RACER_REGISTER_COMPONENT(VirtualCamera);
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+#include "CameraFixture.h"
+
+#include <cmath>
+
+using cameratest::CameraFixture;
+using engine::FollowSpace;
+using engine::VirtualCamera;
+
+namespace {
+
+using VirtualCameraTest = CameraFixture;
+
+TEST_F(VirtualCameraTest, FollowStartsInPlaceThenLagsAndConverges) {
+  engine::GameObject* car = eng.CreateObject("Car");
+  VirtualCamera* chase = Shot("Chase", 10, {50, 50, 50});
+  chase->follow = &car->transform();
+  chase->followOffset = {0, 2, -5};
+  chase->followDamping = glm::vec3(0.5f, 0.5f, 0.0f);  // z rigid
+  eng.Frame();
+  EXPECT_EQ(chase->transform().position(), glm::vec3(0, 2, -5));  // no flight in from where it was placed
+
+  car->transform().SetPosition({10, 0, 10});
+  eng.Frame();
+  EXPECT_NEAR(chase->transform().position().x, 10 * (1 - std::exp(-0.02f / 0.5f)), 1e-4f);
+  EXPECT_FLOAT_EQ(chase->transform().position().z, 5.0f);
+  EXPECT_EQ(Position(), chase->transform().position());  // the brain shows it the same frame
+  eng.RunFor(0.48f);  // 0.5 s after the move: 63 % of the gap closed
+  EXPECT_NEAR(chase->transform().position().x, 10 * (1 - std::exp(-1.0f)), 1e-3f);
+  eng.RunFor(6.0f);
+  EXPECT_NEAR(glm::length(chase->transform().position() - glm::vec3(10, 2, 5)), 0.0f, 1e-4f);
+
+  // Switched off and on again, it starts in place once more.
+  chase->gameObject().SetActive(false);
+  car->transform().SetPosition({-40, 0, 0});
+  eng.Frame();
+  chase->gameObject().SetActive(true);
+  eng.Frame();
+  EXPECT_EQ(chase->transform().position(), glm::vec3(-40, 2, -5));
+}
+
+TEST_F(VirtualCameraTest, OffsetSpacesAndAim) {
+  engine::GameObject* car = eng.CreateObject("Car");
+  car->transform().SetPosition({0, 0, 100});
+  // Heading 90 degrees (toward +x) and nose up 30 degrees.
+  car->transform().SetRotation(engine::EulerDegrees({-30, 90, 0}));
+  struct Case {
+    FollowSpace space;
+    glm::vec3 expected;
+  } cases[] = {
+      {FollowSpace::World, {0, 2, 95}},
+      {FollowSpace::TargetHeading, {-5, 2, 100}},
+      {FollowSpace::Target, car->transform().TransformPoint({0, 2, -5})},
+  };
+  for (auto& c : cases) {
+    VirtualCamera* v = Shot("Cam", 10, {0, 0, 0});
+    v->follow = &car->transform();
+    v->followSpace = c.space;
+    v->followOffset = {0, 2, -5};
+    eng.Frame();
+    EXPECT_NEAR(glm::length(v->transform().position() - c.expected), 0.0f, 1e-4f) << int(c.space);
+    v->gameObject().SetActive(false);
+  }
+
+  // Aim: looks along its +z at the target, damped after the first frame.
+  VirtualCamera* v = Shot("Aim", 10, {0, 0, 0});
+  v->lookAt = &car->transform();
+  v->lookAtOffset = {0, 1, 0};
+  v->aimDamping = 0.3f;
+  eng.Frame();
+  glm::vec3 forward = v->transform().rotation() * glm::vec3(0, 0, 1);
+  EXPECT_NEAR(glm::dot(forward, glm::normalize(glm::vec3(0, 1, 100))), 1.0f, 1e-5f);
+  car->transform().SetPosition({100, 0, 0});
+  eng.Frame();
+  forward = v->transform().rotation() * glm::vec3(0, 0, 1);
+  EXPECT_GT(forward.z, 0.9f);  // still turning
+  eng.RunFor(3.0f);
+  forward = v->transform().rotation() * glm::vec3(0, 0, 1);
+  EXPECT_NEAR(glm::dot(forward, glm::normalize(glm::vec3(100, 1, 0))), 1.0f, 1e-4f);
+  EXPECT_NEAR((v->transform().rotation() * glm::vec3(1, 0, 0)).y, 0.0f, 1e-4f);  // no roll
+}
+
+TEST_F(VirtualCameraTest, TargetGroupSitsAtTheWeightedAverageAndCamerasSeeItThatFrame) {
+  // The camera exists before the group, so its late frame comes first.
+  VirtualCamera* v = Shot("Framing", 10, {0, 0, 0});
+  engine::GameObject* groupObject = eng.CreateObject("Group");
+  auto* group = groupObject->AddComponent<engine::TargetGroup>();
+  v->follow = &groupObject->transform();
+  v->followOffset = {0, 0, -10};
+
+  auto* a = &eng.CreateObject("A")->transform();
+  auto* b = &eng.CreateObject("B")->transform();
+  auto* c = &eng.CreateObject("C")->transform();
+  a->SetPosition({0, 0, 0});
+  b->SetPosition({6, 0, 0});
+  c->SetPosition({100, 0, 0});
+  EXPECT_TRUE(group->AddMember(a, 1, 0.5f));
+  EXPECT_TRUE(group->AddMember(b, 2, 1));
+  EXPECT_FALSE(group->AddMember(b, 5, 5));  // already a member
+  EXPECT_TRUE(group->AddMember(c, 0, 0));   // weightless: not in the average
+  EXPECT_EQ(group->Center(), glm::vec3(4, 0, 0));
+  EXPECT_FLOAT_EQ(group->BoundingRadius(), 4.5f);  // A: 4 away plus its 0.5
+
+  eng.Frame();
+  EXPECT_EQ(groupObject->transform().position(), glm::vec3(4, 0, 0));
+  EXPECT_EQ(v->transform().position(), glm::vec3(4, 0, -10));
+
+  b->SetPosition({9, 0, 0});
+  eng.Frame();
+  EXPECT_EQ(v->transform().position(), glm::vec3(6, 0, -10));  // this frame's average, not last frame's
+
+  eng.Destroy(&b->gameObject());
+  eng.Frame();
+  eng.Frame();
+  EXPECT_EQ(groupObject->transform().position(), glm::vec3(0, 0, 0));  // a destroyed member drops out
+  EXPECT_TRUE(group->RemoveMember(a));
+  EXPECT_FALSE(group->RemoveMember(a));
+  EXPECT_TRUE(group->IsEmpty());
+  groupObject->transform().SetPosition({7, 7, 7});
+  eng.Frame();
+  EXPECT_EQ(groupObject->transform().position(), glm::vec3(7, 7, 7));  // empty: stays put
+  EXPECT_EQ(group->BoundingRadius(), 0.0f);
+}
+
+}  // namespace
