@@ -101,7 +101,8 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
 std::vector<RaycastHit> Cast(glm::vec3 origin, glm::vec3 direction, float maxDistance, unsigned layerMask, bool all) {
   std::vector<RaycastHit> out;
   float len = glm::length(direction);
-  if (!(len > 1e-12f) || !(maxDistance > 0)) return out;
+  if (!(len > 1e-12f) || !std::isfinite(len) || !(maxDistance > 0)) return out;
+  if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return out;
   PhysicsWorldImpl* w = WorldForQuery();
   if (!w) return out;
   glm::vec3 d = direction / len;
@@ -162,7 +163,7 @@ std::vector<RaycastHit> Physics::RaycastAll(glm::vec3 origin, glm::vec3 directio
 
 std::vector<Collider*> Physics::OverlapSphere(glm::vec3 center, float radius, unsigned layerMask) {
   std::vector<Collider*> out;
-  if (!(radius >= 0)) return out;
+  if (!(radius >= 0) || !std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z)) return out;
   PhysicsWorldImpl* w = WorldForQuery();
   if (!w) return out;
   AabbCollector cb;

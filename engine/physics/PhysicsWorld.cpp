@@ -611,8 +611,8 @@ void PhysicsWorldImpl::Sync() {
 
 void PhysicsWorldImpl::Step(float dt) {
   lastDt = dt;
+  aabbsStale = false;  // the step boxes every moving object itself
   Sync();
-  aabbsStale = false;  // the step refreshes them itself
   world.stepSimulation(dt, 0, dt);
   AfterStep(dt);
   aabbsStale = true;

@@ -1,8 +1,10 @@
 #include "engine/physics/Rigidbody.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/detail/WorldImpl.h"
@@ -24,6 +26,14 @@ glm::vec3 AngularFree(RigidbodyConstraints c) { return ZeroAxes(glm::vec3(1.0f),
 glm::vec3 Clamp(glm::vec3 w, float max) {
   float len = glm::length(w);
   return len > max && len > 0 ? w * (max / len) : w;
+}
+
+// A NaN or infinity handed to Bullet spreads through the broadphase and
+// ruins the whole world; such a call is refused with an error line.
+bool Finite(const Rigidbody& rb, glm::vec3 v, const char* what) {
+  if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) return true;
+  Log::Errorf("Rigidbody on '{}' ignored a non-finite {} ({}, {}, {})", rb.gameObject().Name(), what, v.x, v.y, v.z);
+  return false;
 }
 
 void MarkRebuild(PhysicsWorld* world, BodyState* s) {
@@ -51,6 +61,7 @@ void Rigidbody::OnDisable() {
 glm::vec3 Rigidbody::velocity() const { return state_ ? ToGlm(state_->body->getLinearVelocity()) : velocity_; }
 
 void Rigidbody::SetVelocity(glm::vec3 v) {
+  if (!Finite(*this, v, "velocity")) return;
   // Bullet applies the freeze flags to forces only, not to a velocity set.
   v = v * LinearFree(constraints_);
   if (state_) state_->body->setLinearVelocity(ToBt(v));
@@ -62,13 +73,14 @@ glm::vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(glm::vec3 w) {
+  if (!Finite(*this, w, "angular velocity")) return;
   w = Clamp(w * AngularFree(constraints_), maxAngularVelocity_);
   if (state_) state_->body->setAngularVelocity(ToBt(w));
   else angularVelocity_ = w;
 }
 
 void Rigidbody::AddForce(glm::vec3 force, ForceMode mode) {
-  if (isKinematic_) return;
+  if (isKinematic_ || !Finite(*this, force, "force")) return;
   if (!state_) {
     // Out of the world only the instant changes can be kept.
     if (mode == ForceMode::Impulse) SetVelocity(velocity_ + force / mass_);
@@ -85,7 +97,7 @@ void Rigidbody::AddForce(glm::vec3 force, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(glm::vec3 force, glm::vec3 worldPoint, ForceMode mode) {
-  if (isKinematic_) return;
+  if (isKinematic_ || !Finite(*this, force, "force") || !Finite(*this, worldPoint, "force position")) return;
   if (!state_) return AddForce(force, mode);
   btRigidBody& b = *state_->body;
   btVector3 rel = ToBt(worldPoint) - b.getCenterOfMassPosition();
@@ -98,7 +110,7 @@ void Rigidbody::AddForceAtPosition(glm::vec3 force, glm::vec3 worldPoint, ForceM
 }
 
 void Rigidbody::AddTorque(glm::vec3 torque, ForceMode mode) {
-  if (isKinematic_) return;
+  if (isKinematic_ || !Finite(*this, torque, "torque")) return;
   if (!state_) {
     if (mode == ForceMode::VelocityChange) SetAngularVelocity(angularVelocity_ + torque);
     return;
@@ -132,6 +144,7 @@ glm::vec3 Rigidbody::position() const { return transform().position(); }
 glm::quat Rigidbody::rotation() const { return transform().rotation(); }
 
 void Rigidbody::MovePosition(glm::vec3 p) {
+  if (!Finite(*this, p, "position")) return;
   if (state_ && isKinematic_) {
     state_->hasMovePos = true;
     state_->movePos = p;

@@ -3,6 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "PhysicsFixture.h"
+#include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Transform.h"
 
@@ -144,6 +145,22 @@ TEST_F(PhysicsTest, SpinIsClampedToMaxAngularVelocity) {
   rb->AddTorque({0, 0, 500}, ForceMode::Impulse);
   Steps(1);
   EXPECT_LE(glm::length(rb->angularVelocity()), 2 + 1e-4f);
+}
+
+TEST_F(PhysicsTest, NonFiniteInputIsRefusedAndTheWorldGoesOn) {
+  auto* rb = Mover("m", {0, 0, 0});
+  rb->SetVelocity({0, 0, 1});
+  engine::Log::Capture capture;
+  rb->SetVelocity({std::nanf(""), 0, 0});
+  rb->AddForce({0, INFINITY, 0}, ForceMode::Impulse);
+  rb->MovePosition({0, std::nanf(""), 0});
+  Steps(1);
+  EXPECT_EQ(rb->velocity(), glm::vec3(0, 0, 1));
+  EXPECT_NEAR(rb->position().z, kStep, 1e-6f);
+  EXPECT_EQ(capture.Lines().size(), 3u);
+  EXPECT_TRUE(capture.ContainsText("Rigidbody on 'm' ignored a non-finite velocity (nan, 0, 0)"));
+  EXPECT_EQ(capture.Lines().front().level, engine::LogLevel::Error);
+  EXPECT_FALSE(engine::Physics::Raycast({0, std::nanf(""), 0}, {0, 0, 1}, 10));
 }
 
 TEST_F(PhysicsTest, DragSlowsABodyDown) {
