@@ -73,6 +73,23 @@ std::string Where(const Component& c) { return "Animator on '" + c.gameObject().
 
 }  // namespace
 
+// "" is this object, "Child/Grandchild" a path below it, and "/Root/Child"
+// a path from the top of this object's scene (inactive objects included,
+// since a track may animate a camera that is switched off for now).
+Transform* Animator::ResolveTarget(const std::string& path) const {
+  if (path.empty()) return &transform();
+  if (path[0] != '/') return transform().Find(path);
+  std::string_view rest = std::string_view(path).substr(1);
+  std::size_t slash = rest.find('/');
+  std::string_view root = rest.substr(0, slash);
+  for (GameObject* o : gameObject().GetScene().GetRootGameObjects()) {
+    if (o->Name() != root) continue;
+    if (slash == std::string_view::npos) return &o->transform();
+    if (Transform* t = o->transform().Find(rest.substr(slash + 1))) return t;
+  }
+  return nullptr;
+}
+
 Animator::Binding* Animator::Bind(const AnimatorTrack& track) {
   std::string key = track.target + "|" + track.Property();
   auto& slot = bindings_[key];
@@ -81,7 +98,7 @@ Animator::Binding* Animator::Bind(const AnimatorTrack& track) {
   if (b.Alive()) return &b;
 
   std::string problem;
-  Transform* target = track.target.empty() ? &transform() : transform().Find(track.target);
+  Transform* target = ResolveTarget(track.target);
   if (!target) {
     problem = "no child '" + track.target + "'";
   } else if (track.component == "Transform") {

@@ -74,6 +74,7 @@ class Animator : public Component {
   bool ConditionsHold(const AnimatorTransition& t) const;
   Parameter* FindParameter(const std::string& name, const char* operation);
   Binding* Bind(const AnimatorTrack& track);
+  Transform* ResolveTarget(const std::string& path) const;
   float StateDuration() const;
 
   std::shared_ptr<const AnimatorController> running_;  // the controller the state below belongs to

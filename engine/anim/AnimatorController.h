@@ -19,7 +19,7 @@
 //      {"from": "*", "to": "Idle", "when": [{"parameter": "Speed", "less": 1}]}]}
 //
 // A track's target is a child path below the animator's object ("" for the
-// object itself); its property is "Type.field" for a float field of a
+// object itself, "/Root/Child" for a path from the top of its scene); its property is "Type.field" for a float field of a
 // registered component, "Type.field.x" for one axis of a vector field, or
 // "Transform.localPosition.x" / "localScale.y" / "localRotation.z" (degrees).
 // A state lasts "duration" seconds (default: its longest curve); "next" and
@@ -58,7 +58,7 @@ struct AnimatorCondition {
 };
 
 struct AnimatorTrack {
-  std::string target;     // child path below the animator's object; "" is the object itself
+  std::string target;     // "Child/Path" below the animator's object, "/Root/Path" in its scene, "" itself
   std::string component;  // registered type name, or "Transform"
   std::string field;      // "fieldOfView", "localScale"
   int axis = -1;          // 0..2 for one axis of a vector, -1 for a float

@@ -1,5 +1,6 @@
 #include "engine/camera/CameraBrain.h"
 
+#include "engine/camera/CameraRegistry.h"
 #include "engine/camera/TargetGroup.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -11,7 +12,7 @@ namespace engine {
 VirtualCamera* CameraBrain::PickLiveCamera() const {
   if (VirtualCamera* o = override_.Get(); o && o->IsActiveAndEnabled()) return o;
   VirtualCamera* best = nullptr;
-  for (VirtualCamera* c : Engine::Current().FindObjectsOfType<VirtualCamera>()) {
+  for (VirtualCamera* c : CameraRegistry::Of(Engine::Current()).Live<VirtualCamera>()) {
     if (!c->IsActiveAndEnabled()) continue;
     if (!best || c->priority > best->priority ||
         (c->priority == best->priority && c->ActivationOrder() > best->ActivationOrder()))
@@ -44,9 +45,10 @@ void CameraBrain::OnLateFrame() { Update(Time::DeltaTime()); }
 
 void CameraBrain::Update(float dt) {
   // Targets first, then every camera, so each reads this frame's poses.
-  Engine& e = Engine::Current();
-  for (TargetGroup* g : e.FindObjectsOfType<TargetGroup>()) g->UpdateForFrame();
-  for (VirtualCamera* c : e.FindObjectsOfType<VirtualCamera>())
+  CameraRegistry& registry = CameraRegistry::Of(Engine::Current());
+  for (TargetGroup* g : registry.Live<TargetGroup>())
+    if (g->IsActiveAndEnabled()) g->UpdateForFrame();
+  for (VirtualCamera* c : registry.Live<VirtualCamera>())
     if (c->IsActiveAndEnabled()) c->UpdateForFrame(dt);
 
   VirtualCamera* next = PickLiveCamera();

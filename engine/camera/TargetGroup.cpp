@@ -1,5 +1,7 @@
 #include "engine/camera/TargetGroup.h"
 
+#include "engine/camera/CameraRegistry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,6 +58,12 @@ void TargetGroup::UpdateForFrame() {
   if (frame == updatedFrame_) return;
   updatedFrame_ = frame;
   if (!IsEmpty()) transform().SetPosition(Center());
+}
+
+void TargetGroup::OnEnable() { CameraRegistry::Of(Engine::Current()).Add(*this); }
+
+void TargetGroup::OnDisable() {
+  if (Engine* e = Engine::CurrentOrNull()) CameraRegistry::Of(*e).Remove(*this);
 }
 
 void TargetGroup::Describe(TypeBuilder<TargetGroup>& t) { t.Field("members", &TargetGroup::members); }

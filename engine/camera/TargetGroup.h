@@ -38,6 +38,8 @@ class TargetGroup : public Component {
   // ask, so that whoever reads the group first sees this frame's position.
   void UpdateForFrame();
 
+  void OnEnable() override;
+  void OnDisable() override;
   void OnLateFrame() override { UpdateForFrame(); }
   static void Describe(TypeBuilder<TargetGroup>& t);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/camera/CameraRegistry.h"
 #include "engine/camera/TargetGroup.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -39,6 +40,11 @@ void VirtualCamera::Prioritize() { activationOrder_ = ++nextActivation; }
 void VirtualCamera::OnEnable() {
   Prioritize();
   snap_ = true;
+  CameraRegistry::Of(Engine::Current()).Add(*this);
+}
+
+void VirtualCamera::OnDisable() {
+  if (Engine* e = Engine::CurrentOrNull()) CameraRegistry::Of(*e).Remove(*this);
 }
 
 void VirtualCamera::OnLateFrame() { UpdateForFrame(Time::DeltaTime()); }

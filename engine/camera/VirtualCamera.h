@@ -78,6 +78,7 @@ class VirtualCamera : public Component {
   void UpdateForFrame(float dt);
 
   void OnEnable() override;
+  void OnDisable() override;
   void OnLateFrame() override;
   static void Describe(TypeBuilder<VirtualCamera>& t);
 

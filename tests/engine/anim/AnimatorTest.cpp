@@ -142,10 +142,15 @@ TEST_F(AnimatorTest, TracksThatFindNothingWarnOnceAndAnimateTheRest) {
       {"target": "Nowhere", "property": "TestLens.fieldOfView", "curve": [[0, 1]]},
       {"target": "Cam", "property": "TestLens.missing", "curve": [[0, 1]]},
       {"target": "Cam", "property": "TestLens.shift", "curve": [[0, 1]]},
-      {"target": "Cam", "property": "TestLens.fieldOfView", "curve": [[0, 33]]}]}]})");
+      {"target": "Cam", "property": "TestLens.fieldOfView", "curve": [[0, 33]]},
+      {"target": "/Elsewhere/Lens", "property": "TestLens.fieldOfView", "curve": [[0, 44]]}]}]})");
+  engine::GameObject* elsewhere = eng.CreateObject("Elsewhere");
+  auto* far = eng.CreateObject("Lens", &elsewhere->transform())->AddComponent<TestLens>();
+  elsewhere->SetActive(false);  // switched off, yet still animated
   engine::Log::Capture cap;
   eng.RunFrames(3);
   EXPECT_FLOAT_EQ(lens->fieldOfView, 33.0f);
+  EXPECT_FLOAT_EQ(far->fieldOfView, 44.0f);
   EXPECT_TRUE(cap.ContainsText("no child 'Nowhere'"));
   EXPECT_TRUE(cap.ContainsText("TestLens has no field 'missing'"));
   EXPECT_TRUE(cap.ContainsText("'TestLens.shift' is a vector3 field, not a float"));
