@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/content/ContentFixture.h"
+#include "engine/content/Content.h"
+#include "engine/core/Registry.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+bool AnyLineHas(const std::vector<std::string>& lines, std::initializer_list<const char*> parts) {
+  for (const std::string& l : lines) {
+    bool all = true;
+    for (const char* p : parts) all = all && l.find(p) != std::string::npos;
+    if (all) return true;
+  }
+  return false;
+}
+
+TEST(ContentCheck, TheGamesOwnContentHasNoErrors) {
+  std::ostringstream report;
+  const int errors = engine::content::CheckAll(RACER_SOURCE_CONTENT_DIR, report);
+  EXPECT_EQ(errors, 0) << report.str();
+  EXPECT_EQ(engine::Assets::ContentRoot(), RACER_SOURCE_CONTENT_DIR);  // left as it was
+}
+
+TEST(ContentCheck, ABrokenFolderReportsEveryErrorWithFileObjectAndField) {
+  content_test::TempContent c;
+  c.Write("build.json", R"({"scenes": ["scenes/Start.scene.json", "scenes/Main.scene.json", "scenes/Gone.scene.json"]})");
+  c.Write("scenes/Start.scene.json",
+          R"({"objects": [{"name": "Loader", "components": [{"type": "LoadSceneLoader", "sceneToLoad": "scenes/Mian.scene.json"}]}]})");
+  c.Write("scenes/Main.scene.json", R"({"objects": [
+      {"name": "Systems", "children": [
+        {"name": "Levels", "components": [{"type": "LevelSystem", "loop": "yes", "levelScenes": ["scenes/Main.scene.json"]}]},
+        {"name": "Mystery", "components": [{"type": "NoSuchComponent"}]},
+        {"name": "Bus", "components": [{"type": "EventBus", "colour": 3}]}]}]})");
+  // Errors found while a file is read stop that file; errors of the objects
+  // it builds are all reported.
+  c.Write("scenes/Props.scene.json", R"({"objects": [{"template": "templates/Prop.json", "name": "Prop 1"}]})");
+  c.Write("templates/Prop.json", R"({"objects": [{"name": "Prop", "layer": "Nowhere"}]})");
+  c.Write("templates/Torn.json", R"({"objects": [)");
+  c.Write("materials/Odd.json", R"({"shader": "lit", "glow": 1})");
+  c.Write("README.md", "not content");
+
+  std::ostringstream report;
+  const int errors = engine::content::CheckAll(c.Root(), report);
+  const std::vector<std::string> lines = Lines(report.str());
+  EXPECT_EQ(errors, static_cast<int>(lines.size())) << report.str();
+  EXPECT_EQ(errors, 9) << report.str();
+
+  EXPECT_TRUE(AnyLineHas(lines, {"build.json", "scenes[2]", "Gone.scene.json"})) << report.str();
+  EXPECT_TRUE(AnyLineHas(lines, {"scenes/Start.scene.json", "object 'Loader'", "field 'sceneToLoad'", "not in the build list"}))
+      << report.str();
+  EXPECT_TRUE(AnyLineHas(lines, {"scenes/Main.scene.json", "object 'Systems/Levels'", "field 'loop'"})) << report.str();
+  EXPECT_TRUE(AnyLineHas(lines, {"scenes/Main.scene.json", "object 'Systems/Mystery'", "NoSuchComponent"})) << report.str();
+  EXPECT_TRUE(AnyLineHas(lines, {"scenes/Main.scene.json", "object 'Systems/Bus'", "field 'colour'"})) << report.str();
+  EXPECT_TRUE(AnyLineHas(lines, {"templates/Prop.json", "object 'Prop'", "field 'layer'", "Nowhere"})) << report.str();
+  EXPECT_TRUE(AnyLineHas(lines, {"scenes/Props.scene.json", "object 'Prop 1'", "field 'template'", "Nowhere"}))
+      << report.str();
+  EXPECT_TRUE(AnyLineHas(lines, {"templates/Torn.json", "not valid JSON"})) << report.str();
+  EXPECT_TRUE(AnyLineHas(lines, {"materials/Odd.json", "field 'glow'"})) << report.str();
+}
+
+TEST(ContentCheck, AMissingOrUnsafeBuildListIsAnError) {
+  content_test::TempContent c;
+  std::ostringstream none;
+  EXPECT_EQ(engine::content::CheckAll(c.Root(), none), 1);
+  EXPECT_NE(none.str().find("build.json"), std::string::npos) << none.str();
+
+  c.Write("build.json", R"({"scenes": ["scenes/Start.scene.json", "../outside/Main.scene.json"]})");
+  std::ostringstream escaping;
+  EXPECT_EQ(engine::content::CheckAll(c.Root(), escaping), 1);
+  EXPECT_NE(escaping.str().find("field 'scenes[1]'"), std::string::npos) << escaping.str();
+}
+
+}  // namespace
