@@ -1,7 +1,9 @@
 #pragma once
 // The user interface's part of the loop. At the start of each frame it
-// routes the frame's pointer events (engine::Input) to widgets; in the
-// render hook it paints every enabled canvas.
+// routes the frame's pointer events (engine::Input) to widgets; late in the
+// frame it paints every enabled canvas into the 2D draw list, when there is
+// a renderer to show it (headless runs keep all state and events, and skip
+// the drawing).
 //
 // Routing: a press goes to the topmost object under the pointer that takes
 // raycasts (a graphic with raycastTarget, or a handler that catches without
@@ -34,7 +36,7 @@ class UiSystem final : public EngineSubsystem {
  public:
   void AddCanvas(Canvas& canvas);
   void RemoveCanvas(Canvas& canvas);
-  // Enabled canvases, bottom first.
+  // Enabled canvases that show this frame, bottom first.
   std::vector<Canvas*> Canvases() const;
 
   // Routes one pointer event now (BeginFrame does this for the frame's
