@@ -17,6 +17,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/spline/Spline.h"
 
 namespace {
 
@@ -200,5 +201,24 @@ void PhysicsStepBareBullet(benchmark::State& state) {
   for (auto& o : objects) world.removeCollisionObject(o.get());
 }
 BENCHMARK(PhysicsStepBareBullet)->Name("PhysicsStep/BareBullet")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// ---- spline projection ---------------------------------------------------------
+
+// One AI driver's look-up per physics step: the nearest point of a 30-point
+// path (about 200 m) to a spot near the track.
+void SplineProject(benchmark::State& state) {
+  engine::Engine eng;
+  auto* spline = eng.CreateObject("Path")->AddComponent<engine::Spline>();
+  std::vector<glm::vec3> points;
+  for (int i = 0; i < 30; ++i) points.push_back({6 * std::sin(i * 0.7f), 0, 7.0f * i});
+  spline->SetPoints(points);
+  spline->Project({0, 0, 0});  // builds the table, outside the measurement
+  float z = 0;
+  for (auto _ : state) {
+    z = z > 200 ? 0 : z + 0.3f;
+    benchmark::DoNotOptimize(spline->Project({1.5f, 0.5f, z}));
+  }
+}
+BENCHMARK(SplineProject)->Name("Spline/Project")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace {
 // Samples per segment of the table: dense enough that the chord between two
 // samples strays from the curve by millimetres on track-sized segments.
 constexpr int kSamplesPerSegment = 64;
+constexpr std::uint32_t kChunk = 16;  // chords per chunk
 
 // Centripetal Catmull-Rom (alpha 0.5): passes through every point and makes
 // no loops or cusps where points bunch up.
@@ -80,6 +81,22 @@ void Spline::Build() const {
       table_.push_back({p, length, u});
       prev = p;
     }
+  chunks_.clear();
+  const auto last = static_cast<std::uint32_t>(table_.size() - 1);
+  for (std::uint32_t first = 0; first < last; first += kChunk) {
+    Chunk c{};
+    c.first = first;
+    c.last = std::min(first + kChunk, last);
+    glm::vec3 lo = table_[first].position, hi = lo;
+    for (std::uint32_t i = first; i <= c.last; ++i) {
+      lo = glm::min(lo, table_[i].position);
+      hi = glm::max(hi, table_[i].position);
+    }
+    c.center = (lo + hi) * 0.5f;
+    for (std::uint32_t i = first; i <= c.last; ++i)
+      c.radius = std::max(c.radius, glm::distance(c.center, table_[i].position));
+    chunks_.push_back(c);
+  }
 }
 
 float Spline::UAt(float t) const {
@@ -136,16 +153,8 @@ float Spline::Length() const {
   return table_.back().length;
 }
 
-SplineSample Spline::Project(glm::vec3 point) const {
-  if (points_.size() < 2) {
-    glm::vec3 p = Evaluate(0);
-    return {p, 0, glm::distance(p, point)};
-  }
-  Build();
-  // Nearest chord of the table, then the nearest point on it.
-  float best = std::numeric_limits<float>::max();
-  SplineSample out;
-  for (std::size_t i = 0; i + 1 < table_.size(); ++i) {
+void Spline::NearestInChunk(const Chunk& c, glm::vec3 point, float& best2, SplineSample& out) const {
+  for (std::uint32_t i = c.first; i < c.last; ++i) {
     const Sample& a = table_[i];
     const Sample& b = table_[i + 1];
     glm::vec3 ab = b.position - a.position;
@@ -154,15 +163,39 @@ SplineSample Spline::Project(glm::vec3 point) const {
     glm::vec3 q = a.position + ab * f;
     glm::vec3 d = point - q;
     float dist2 = glm::dot(d, d);
-    if (dist2 < best) {
-      best = dist2;
+    if (dist2 < best2) {
+      best2 = dist2;
       out.position = q;
       out.t = a.length + (b.length - a.length) * f;
     }
   }
+}
+
+SplineSample Spline::Project(glm::vec3 point) const {
+  if (points_.size() < 2) {
+    glm::vec3 p = Evaluate(0);
+    return {p, 0, glm::distance(p, point)};
+  }
+  Build();
+  SplineSample out;
+  out.position = table_.front().position;
+  if (chunks_.empty()) {
+    out.distance = glm::distance(out.position, point);
+    return out;
+  }
+  // The nearest chord lies in a chunk whose sphere comes closer than the
+  // best sure distance; every other chunk is skipped.
+  float bound = std::numeric_limits<float>::max();
+  for (const Chunk& c : chunks_) bound = std::min(bound, glm::distance(point, c.center) + c.radius);
+  float best2 = bound * bound * 1.0001f + 1e-6f;
+  for (const Chunk& c : chunks_) {
+    float gap = glm::distance(point, c.center) - c.radius;
+    if (gap > 0 && gap * gap > best2) continue;
+    NearestInChunk(c, point, best2, out);
+  }
   float total = table_.back().length;
   out.t = total > 0 ? out.t / total : 0;
-  out.distance = std::sqrt(best);
+  out.distance = std::sqrt(best2);
   return out;
 }
 

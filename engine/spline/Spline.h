@@ -4,6 +4,7 @@
 // of samples, so t runs by length (t = 0.5 is halfway along) and projecting a
 // point costs one pass over the table and allocates nothing.
 #include <glm/glm.hpp>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -44,7 +45,15 @@ class Spline final : public Component {
     float length;  // along the curve from the start
     float u;       // curve parameter: segment index + local parameter
   };
+  // Runs of samples with a sphere around each, so a projection can skip the
+  // runs that cannot hold the nearest point.
+  struct Chunk {
+    glm::vec3 center;
+    float radius;
+    std::uint32_t first, last;  // sample indices, chords first..last
+  };
   void Build() const;
+  void NearestInChunk(const Chunk& c, glm::vec3 point, float& best2, SplineSample& out) const;
   glm::vec3 Curve(float u) const;  // by curve parameter
   float UAt(float t) const;
 
@@ -52,6 +61,7 @@ class Spline final : public Component {
   bool closed_ = false;
 
   mutable std::vector<Sample> table_;
+  mutable std::vector<Chunk> chunks_;
   mutable std::vector<glm::vec3> builtFrom_;
   mutable bool builtClosed_ = false;
   mutable bool built_ = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
 #include "engine/spline/Spline.h"
@@ -70,6 +72,27 @@ TEST_F(SplineTest, ProjectPicksTheRightBranchOfABend) {
   auto r = s->Project({7, 0, 2});
   EXPECT_NEAR(r.position.x, 8, 0.05f);
   EXPECT_GT(r.t, 0.8f);
+}
+
+TEST_F(SplineTest, ProjectAgreesWithABruteForceSearch) {
+  // A wiggly track and points scattered around it.
+  std::vector<glm::vec3> points;
+  for (int i = 0; i < 25; ++i) points.push_back({8 * std::sin(i * 1.7f), std::cos(i * 0.9f), 6.0f * i});
+  Spline* s = Make(points);
+  unsigned seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int k = 0; k < 200; ++k) {
+    glm::vec3 p(next() * 30 - 15, next() * 4 - 2, next() * 160 - 8);
+    float brute = 1e30f;
+    for (int i = 0; i <= 20000; ++i) brute = std::min(brute, glm::distance(p, s->Evaluate(i / 20000.0f)));
+    auto r = s->Project(p);
+    EXPECT_NEAR(r.distance, brute, 0.01f) << k;
+    EXPECT_NEAR(glm::distance(r.position, p), r.distance, 1e-4f);
+    EXPECT_LT(glm::distance(s->Evaluate(r.t), r.position), 0.02f) << k;
+  }
 }
 
 TEST_F(SplineTest, ClosedSplineWrapsAround) {
