@@ -1,0 +1,3 @@
+#include "game/race/PlayerIdentifier.h"
+
+RACER_REGISTER_COMPONENT(PlayerIdentifier);
