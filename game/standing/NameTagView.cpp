@@ -1,0 +1,45 @@
+#include "game/standing/NameTagView.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/Exceptions.h"
+#include "engine/core/Log.h"
+#include "engine/core/TextAsset.h"
+
+std::vector<std::string> NameTagView::SplitNames(std::string_view text) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    bool end = i == text.size() || text[i] == '\r' || text[i] == '\n';
+    if (!end) continue;
+    if (i > start) pieces.emplace_back(text.substr(start, i - start));
+    // "\r\n" is one separator: the empty piece between its two characters is
+    // dropped like every empty piece, so no special case is needed.
+    start = i + 1;
+  }
+  return pieces;
+}
+
+void NameTagView::InitNames() {
+  std::shared_ptr<const std::string> text = engine::TextAsset::Load(namesAsset);
+  names = SplitNames(*text);
+}
+
+void NameTagView::OnCreate() {
+  // A tag is decoration: a bad name list must not take the scene load with it.
+  try {
+    if (!names) InitNames();
+    if (!random) random = std::make_unique<Orbek::Random::Random>();
+    const std::string& name = random->Element(*names);
+    int flag = random->Range(0, numFlags);
+    if (engine::UiLabel* label = nameText.Get()) label->SetText(fmt::format("<sprite={0}> {1}", flag, name));
+  } catch (const engine::Failure& e) {
+    engine::Log::Errorf("NameTagView '{}': {}", gameObject().Name(), e.what());
+  }
+}
+
+void NameTagView::Describe(engine::TypeBuilder<NameTagView>& t) {
+  t.Field("nameText", &NameTagView::nameText).Field("numFlags", &NameTagView::numFlags);
+}
+
+RACER_REGISTER_COMPONENT(NameTagView);
