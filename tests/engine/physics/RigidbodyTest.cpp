@@ -276,3 +276,65 @@ TEST_F(PhysicsTest, DisabledBodyLeavesTheWorldAndComesBackWithItsVelocity) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bodies gain and lose colliders and colliders gain and lose bodies while
+// the game runs (vehicle swaps, walls breaking up).
+TEST_F(PhysicsTest, SwappingChildCollidersRebuildsTheBody) {
+  auto* zone = Box("zone", {0, 0, 0}, {6, 6, 6});
+  zone->SetTrigger(true);
+  auto* zoneLog = Log(zone);
+  GameObject* racer = Object("racer", {0, 0, 0});
+  auto* rb = racer->AddComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  GameObject* car = Object("car", {0, 0, 0}, &racer->transform());
+  Box("carBody", {0, 0, 0}, {1, 1, 2}, &car->transform());
+  Steps(2);
+  ASSERT_EQ(zoneLog->Count("trigger-begin:carBody"), 1);
+
+  // The swap: old vehicle destroyed, new one spawned in the same frame.
+  engine::Destroy(car);
+  GameObject* flyer = Object("flyer", {0, 0, 0}, &racer->transform());
+  auto* wing = Box("wing", {0, 1, 0}, {4, 0.2f, 1}, &flyer->transform());
+  Steps(2);
+  EXPECT_EQ(zoneLog->Count("trigger-begin:wing"), 1);
+  EXPECT_EQ(wing->attachedRigidbody(), rb);
+  engine::RaycastHit hit;
+  engine::Physics::SetQueriesHitTriggers(false);
+  ASSERT_TRUE(engine::Physics::Raycast({1.8f, 5, 0}, {0, -1, 0}, hit, 10));
+  EXPECT_EQ(hit.collider, wing);
+  // The old collider is gone from the world.
+  EXPECT_FALSE(engine::Physics::Raycast({0, -5, 0.9f}, {0, 1, 0}, 4.4f));
+  EXPECT_TRUE(engine::Physics::Raycast({0, -5, 0}, {0, 1, 0}, 5.95f));  // the wing, 1 up
+}
+
+TEST_F(PhysicsTest, BodiesAddedOrRemovedTakeOrReleaseTheirColliders) {
+  Ground();
+  auto* crate = Box("crate", {0, 3, 0}, {1, 1, 1});
+  Steps(10);
+  EXPECT_EQ(crate->transform().position().y, 3.0f);  // static: stays in the air
+  auto* rb = crate->gameObject().AddComponent<Rigidbody>();
+  Steps(1);
+  EXPECT_EQ(crate->attachedRigidbody(), rb);
+  Steps(60);
+  EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.02f);
+  engine::Destroy(rb);
+  Steps(1);
+  EXPECT_EQ(crate->attachedRigidbody(), nullptr);
+  // Static again: another body lands on it.
+  auto* ball = Sphere("ball", {0, 3, 0}, 0.5f);
+  ball->gameObject().AddComponent<Rigidbody>();
+  Steps(60);
+  EXPECT_NEAR(ball->transform().position().y, 1.5f, 0.03f);
+}
+
+TEST_F(PhysicsTest, ABodyWithoutCollidersStillMoves) {
+  GameObject* o = Object("ghost", {0, 5, 0});
+  auto* rb = o->AddComponent<Rigidbody>();
+  Steps(10);
+  EXPECT_LT(o->transform().position().y, 5.0f);
+  EXPECT_LT(rb->velocity().y, 0.0f);
+}
+
+}  // namespace
