@@ -20,7 +20,8 @@ void UiImage::Paint(UiPainter& painter) const {
   Quad2D q;
   q.color = c;
   q.sprite = sprite;
-  q.cornerRadius = cornerRadius;
+  glm::vec2 scale = r->LossyScale();
+  q.cornerRadius = cornerRadius * std::min(scale.x, scale.y);
   switch (fillMethod) {
     case UiFill::None: q.fill = FillMethod::None; break;
     case UiFill::Horizontal: q.fill = FillMethod::Horizontal; break;

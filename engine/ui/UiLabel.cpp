@@ -52,7 +52,7 @@ glm::vec2 UiLabel::PreferredSize() const {
   if (text_.empty()) return {0.0f, 0.0f};
   float maxWidth = 0.0f;
   if (wrap)
-    if (UiRect* r = Rect()) maxWidth = std::max(r->CanvasBox().Size().x, 1.0f);
+    if (UiRect* r = Rect()) maxWidth = std::max(r->CanvasBox().Size().x / std::max(r->LossyScale().x, 1e-6f), 1.0f);
   return GetFont()->Layout(text_, fontSize, maxWidth, spriteSheet.get()).size;
 }
 
@@ -63,19 +63,21 @@ void UiLabel::Paint(UiPainter& painter) const {
   UiBox box = r->CanvasBox();
   TextRun2D run;
   run.text = text_;
-  run.size = fontSize;
+  float scale = r->LossyScale().y;
+  if (scale <= 0.0f) return;
+  run.size = fontSize * scale;
   run.color = c;
   run.align = alignment == UiTextAlign::Left ? TextAlign::Left
               : alignment == UiTextAlign::Center ? TextAlign::Center
                                                   : TextAlign::Right;
   run.middle = verticalAlignment == UiTextVerticalAlign::Middle;
-  if (verticalAlignment == UiTextVerticalAlign::Bottom) box.min.y = box.max.y - PreferredSize().y;
+  if (verticalAlignment == UiTextVerticalAlign::Bottom) box.min.y = box.max.y - PreferredSize().y * scale;
   run.wrap = wrap;
   run.bold = bold;
   run.font = GetFont();
   run.sprites = spriteSheet;
   run.outlineColor = outlineColor;
-  run.outlineWidth = outlineWidth;
+  run.outlineWidth = outlineWidth * scale;
   painter.Text(box, std::move(run));
 }
 

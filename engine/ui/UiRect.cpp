@@ -8,35 +8,29 @@ namespace engine {
 
 Canvas* UiRect::GetCanvas() const { return gameObject().GetComponentInParent<Canvas>(true); }
 
-UiBox UiRect::ParentBox() const {
-  Transform* parent = transform().parent();
-  if (!parent) {
-    glm::vec2 screen = Input::ScreenSize();
-    return {{0, 0}, screen};
+UiRect::Layout UiRect::ParentLayout() const {
+  // A plain object between rectangles (a grouping node) passes the box of
+  // the rectangle or canvas above it through unchanged.
+  for (Transform* t = transform().parent(); t; t = t->parent()) {
+    if (auto* c = t->gameObject().GetComponent<Canvas>()) return {c->Box(), {1.0f, 1.0f}};
+    if (auto* r = t->gameObject().GetComponent<UiRect>()) return r->Compute();
   }
-  GameObject& p = parent->gameObject();
-  if (auto* c = p.GetComponent<Canvas>()) return c->Box();
-  if (auto* r = p.GetComponent<UiRect>()) return r->CanvasBox();
-  // A plain object between rectangles (a grouping node) passes its parent's
-  // box through unchanged.
-  for (Transform* t = parent->parent(); t; t = t->parent()) {
-    if (auto* c = t->gameObject().GetComponent<Canvas>()) return c->Box();
-    if (auto* r = t->gameObject().GetComponent<UiRect>()) return r->CanvasBox();
-  }
-  glm::vec2 screen = Input::ScreenSize();
-  return {{0, 0}, screen};
+  return {{{0, 0}, glm::vec2(Input::ScreenSize())}, {1.0f, 1.0f}};
 }
 
-UiBox UiRect::CanvasBox() const {
-  if (auto* c = GetComponent<Canvas>()) return c->Box();
-  UiBox parent = ParentBox();
-  glm::vec2 parentSize = parent.Size();
-  glm::vec2 size = (anchorMax - anchorMin) * parentSize + sizeDelta;
-  glm::vec2 anchorAt = parent.min + glm::mix(anchorMin, anchorMax, pivot) * parentSize;
-  glm::vec2 pivotAt = anchorAt + anchoredPosition;
+UiRect::Layout UiRect::Compute() const {
+  if (auto* c = GetComponent<Canvas>()) return {c->Box(), {1.0f, 1.0f}};
+  Layout parent = ParentLayout();
+  glm::vec2 parentSize = parent.box.Size();
+  glm::vec2 own = glm::abs(glm::vec2(transform().localScale()));
+  glm::vec2 size = ((anchorMax - anchorMin) * parentSize + sizeDelta * parent.scale) * own;
+  glm::vec2 anchorAt = parent.box.min + glm::mix(anchorMin, anchorMax, pivot) * parentSize;
+  glm::vec2 pivotAt = anchorAt + anchoredPosition * parent.scale;
   glm::vec2 min = pivotAt - pivot * size;
-  return {min, min + size};
+  return {{min, min + size}, parent.scale * own};
 }
+
+UiBox UiRect::CanvasBox() const { return Compute().box; }
 
 static float ScaleOf(const UiRect& r) {
   Canvas* c = r.GetCanvas();
@@ -54,7 +48,9 @@ void UiRect::SetScreenPosition(glm::vec2 screen) {
   glm::vec2 target = screen / ScaleOf(*this);
   UiBox b = CanvasBox();
   glm::vec2 now = b.min + pivot * b.Size();
-  anchoredPosition += target - now;
+  // Offsets count in the parents' scaled units.
+  glm::vec2 parentScale = ParentLayout().scale;
+  anchoredPosition += (target - now) / glm::max(parentScale, glm::vec2(1e-6f));
 }
 
 void UiRect::Describe(TypeBuilder<UiRect>& t) {

@@ -13,6 +13,10 @@
 // Anchors together ((0.5, 0.5) both) give a fixed-size box placed relative to
 // a point; anchors apart ((0, 0) and (1, 1)) stretch with the parent, and
 // sizeDelta then shrinks (negative) or grows it.
+//
+// The object's transform scale (x, y) scales the box about its pivot, and
+// with it everything below (positions, sizes, text), so an animated pop of
+// a counter or a picture needs nothing but its localScale.
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
@@ -57,6 +61,8 @@ class UiRect : public Component {
   // that start at a 3D object's screen position).
   void SetScreenPosition(glm::vec2 screen);
   glm::vec2 ScreenPosition() const;  // where the pivot is, in pixels
+  // The product of this rectangle's and its parent rectangles' scales.
+  glm::vec2 LossyScale() const { return Compute().scale; }
 
   // Shorthands for content made in code.
   void Stretch(glm::vec2 min = {0, 0}, glm::vec2 max = {1, 1}) {
@@ -69,7 +75,12 @@ class UiRect : public Component {
   static void Describe(TypeBuilder<UiRect>& t);
 
  private:
-  UiBox ParentBox() const;
+  struct Layout {
+    UiBox box;
+    glm::vec2 scale{1.0f};
+  };
+  Layout Compute() const;
+  Layout ParentLayout() const;
 };
 
 }  // namespace engine

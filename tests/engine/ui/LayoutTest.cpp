@@ -46,6 +46,22 @@ TEST_F(LayoutTest, AnchoredRectanglesAtTwoScreenSizes) {
   EXPECT_EQ(inner->CanvasBox(), (UiBox{{400, 50}, {680, 150}}));  // canvas units stay put
 }
 
+TEST_F(LayoutTest, TransformScaleScalesTheSubtreeAboutThePivot) {
+  auto* panel = BoxAt("Panel", {500, 500}, {200, 100});
+  auto* icon = BoxAt("Icon", {50, 25}, {20, 20}, &panel->transform());  // a quarter in from the top left
+  auto* fill = Box("Fill", {0, 0}, {1, 1}, {0, 0}, {-10, -10}, &panel->transform());
+  panel->transform().SetLocalScale({2, 2, 1});
+  EXPECT_EQ(panel->ScreenBox(), (UiBox{{300, 400}, {700, 600}}));
+  EXPECT_EQ(icon->ScreenBox(), (UiBox{{380, 430}, {420, 470}}));
+  EXPECT_EQ(fill->ScreenBox(), (UiBox{{310, 410}, {690, 590}}));
+  EXPECT_EQ(icon->LossyScale(), glm::vec2(2, 2));
+
+  icon->SetScreenPosition({600, 500});  // placing by screen point still lands there
+  EXPECT_EQ(icon->ScreenPosition(), glm::vec2(600, 500));
+  panel->transform().SetLocalScale({0, 0, 1});  // popped down to nothing: no room, no hits
+  EXPECT_FALSE(icon->ContainsScreenPoint({600, 500}));
+}
+
 TEST_F(LayoutTest, ScreenPositionRoundTripsThroughTheCanvasScale) {
   engine::Input::SetScreenSize(540, 960);
   auto* parent = Box("Panel", {0, 0}, {1, 1}, {0, 0}, {-100, -100});

@@ -46,6 +46,11 @@ TEST_F(PaintTest, HierarchyOrderInPixelsWithFillAndText) {
   EXPECT_EQ(items[1].text.size, 15);
   EXPECT_EQ(items[1].text.rect, glm::vec4(120, 55, 100, 20));  // centred 200, 50 units from the bar's corner
 
+  bar->transform().SetLocalScale({1.5f, 1.5f, 1});  // a pop: the text grows with its bar
+  items = Frame();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[1].text.size, 22.5f);
+
   fill->SetFillAmount(0);  // an empty bar draws nothing
   EXPECT_EQ(Frame().size(), 1u);
 }
