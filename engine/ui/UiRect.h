@@ -16,7 +16,9 @@
 //
 // The object's transform scale (x, y) scales the box about its pivot, and
 // with it everything below (positions, sizes, text), so an animated pop of
-// a counter or a picture needs nothing but its localScale.
+// a counter or a picture needs nothing but its localScale. The transform's
+// position and rotation play no part: move a rectangle (or animate it) by
+// its anchoredPosition.
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
