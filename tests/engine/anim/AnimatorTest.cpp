@@ -176,6 +176,7 @@ TEST(AnimatorContent, BadControllersNameTheField) {
       {R"({"states": [{"name": "A"}, {"name": "A"}]})", "state 'A' is declared twice"},
       {R"({"parameters": [{"name": "P", "type": "Int"}]})", "field 'controller.parameters[0].type': unknown value 'Int'"},
       {R"({"stats": []})", "field 'controller.stats': unknown key"},
+      {R"("anim/missing.json")", "field 'controller': controller asset 'anim/missing.json'"},
   };
   for (auto& c : cases) {
     try {
