@@ -14,6 +14,8 @@ namespace engine {
 RACER_REGISTER_COMPONENT(Rigidbody);
 
 namespace {
+constexpr float kMinMass = 1e-6f;
+
 glm::vec3 ZeroAxes(glm::vec3 v, RigidbodyConstraints c, RigidbodyConstraints x) {
   int base = static_cast<int>(x);
   for (int i = 0; i < 3; ++i)
@@ -50,6 +52,16 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::OnEnable() {
+  // Content sets the fields directly; keep them in the ranges the setters keep.
+  if (!(mass_ >= kMinMass) || !std::isfinite(mass_)) {
+    Log::Warningf("Rigidbody on '{}' has mass {}; a body needs a positive mass, {} kg is used", gameObject().Name(),
+                  mass_, kMinMass);
+    mass_ = kMinMass;
+  }
+  drag_ = std::max(drag_, 0.0f);
+  angularDrag_ = std::max(angularDrag_, 0.0f);
+  maxAngularVelocity_ = std::max(maxAngularVelocity_, 0.0f);
+  constraints_ = constraints_ & RigidbodyConstraints::FreezeAll;
   world_ = &PhysicsWorld::Current();
   world_->impl().AddBody(*this);
 }
@@ -175,7 +187,7 @@ void Rigidbody::SetConstraints(RigidbodyConstraints c) {
 }
 
 void Rigidbody::SetMass(float mass) {
-  mass_ = std::max(mass, 1e-6f);
+  mass_ = std::isfinite(mass) ? std::max(mass, kMinMass) : kMinMass;
   MarkRebuild(world_, state_);
 }
 

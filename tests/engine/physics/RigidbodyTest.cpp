@@ -258,6 +258,15 @@ TEST_F(PhysicsTest, EditorFieldsAreRegistered) {
   t->FindField("constraints")->read(*rb, engine::Json::array({"FreezePositionY", "FreezeRotation"}), ctx);
   EXPECT_EQ(static_cast<Rigidbody&>(*rb).constraints(),
             RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
+  // A bad mass from content is corrected with a warning when the body joins.
+  t->FindField("mass")->read(*rb, engine::Json(0), ctx);
+  GameObject* o = Object("heavy", {0, 0, 0});
+  {
+    engine::Log::Capture capture;
+    o->AddComponent(std::move(rb));
+    EXPECT_TRUE(capture.ContainsText("Rigidbody on 'heavy' has mass 0"));
+  }
+  EXPECT_GT(o->GetComponent<Rigidbody>()->mass(), 0.0f);
   const engine::ComponentType* box = engine::ComponentRegistry::Find("BoxCollider");
   ASSERT_NE(box, nullptr);
   for (const char* f : {"isTrigger", "friction", "bounciness", "center", "size"}) EXPECT_NE(box->FindField(f), nullptr) << f;
