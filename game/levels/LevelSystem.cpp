@@ -28,13 +28,14 @@ void LevelSystem::Describe(engine::TypeBuilder<LevelSystem>& t) {
 }
 
 int LevelSystem::CalcLevelIndex(int stage, int levelCount, int loopBackIndex) {
+  if (levelCount <= 0) return -1;
   if (stage < levelCount) return stage;
   const int b = std::clamp(loopBackIndex, 0, std::max(levelCount - 1, 0));
   return b + (stage - b) % (levelCount - b);
 }
 
 int LevelSystem::CalcLevelVariation(int stage, int levelCount, int loopBackIndex) {
-  if (stage < levelCount) return 0;
+  if (levelCount <= 0 || stage < levelCount) return 0;
   const int b = std::clamp(loopBackIndex, 0, std::max(levelCount - 1, 0));
   return (stage - b) / (levelCount - b);
 }

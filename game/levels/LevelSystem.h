@@ -39,7 +39,7 @@ class LevelSystem : public Singleton<LevelSystem>, public Orbek::Views::IViewabl
 
   // s < n: index s, variation 0; beyond: b + (s - b) mod (n - b) and
   // (s - b) div (n - b), truncating toward zero. A loop-back index outside
-  // 0..n-1 is taken as the nearest valid one.
+  // 0..n-1 is taken as the nearest valid one; with no levels the index is -1.
   static int CalcLevelIndex(int stage, int levelCount, int loopBackIndex);
   static int CalcLevelVariation(int stage, int levelCount, int loopBackIndex);
   // File name without folder and extension: "scenes/Track01.scene.json" is "Track01".
