@@ -25,6 +25,20 @@ TEST_F(PhysicsTest, BodyFallsUnderGravityAndItsTransformFollows) {
   EXPECT_EQ(rb->position(), s->transform().position());
 }
 
+TEST_F(PhysicsTest, GravityIsAWorldSettingAndCanBeTurnedOffPerBody) {
+  auto* a = Sphere("a", {0, 0, 0}, 0.5f)->gameObject().AddComponent<Rigidbody>();
+  auto* b = Sphere("b", {5, 0, 0}, 0.5f)->gameObject().AddComponent<Rigidbody>();
+  b->SetUseGravity(false);
+  engine::Physics::SetGravity({0, 0, 5});
+  Steps(10);
+  EXPECT_NEAR(a->velocity().z, 1, 1e-4f);
+  EXPECT_EQ(a->velocity().y, 0.0f);
+  EXPECT_EQ(b->velocity(), glm::vec3(0.0f));
+  b->SetUseGravity(true);
+  Steps(1);
+  EXPECT_NEAR(b->velocity().z, 0.1f, 1e-4f);
+}
+
 TEST_F(PhysicsTest, SetVelocityZeroesFrozenAxesAndTheBodyKeepsThem) {
   struct Case {
     RigidbodyConstraints constraints;
