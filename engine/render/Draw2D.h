@@ -2,8 +2,11 @@
 // The 2D layer drawn over the scene: screen-space quads and text runs in
 // pixels (origin top left, y down), drawn in the order submitted. The UI
 // draws into it every frame (in OnFrame or OnLateFrame); the render system
-// draws the list after the scene. The list empties itself when the first item
-// of a new frame arrives, so it works the same without a window.
+// draws the list after the scene. The list belongs to the engine frame in
+// which it was filled: it empties itself when the first item of a new frame
+// arrives, so it works the same without a window. Items given between two
+// frames join the frame that just ended (a screenshot taken then shows them)
+// and are dropped when the next frame starts.
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>

@@ -18,7 +18,7 @@ class Light : public Component {
   Color ambientColor{0.66f, 0.72f, 0.82f, 1.0f};
   Color ambientGroundColor{0.50f, 0.46f, 0.42f, 1.0f};
   // 0..1: darkness of the blob shadows under objects that ask for one.
-  float shadowStrength = 0.45f;
+  float shadowStrength = 0.5f;
 
   glm::vec3 Direction() const;  // unit vector the light travels along
 

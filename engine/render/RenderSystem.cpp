@@ -99,6 +99,24 @@ struct Frustum {
   }
 };
 
+// Orders a bucket's instances by distance of their origin from the eye: near
+// first for opaque ones, far first for blended ones.
+void SortByDistance(std::vector<float>& data, glm::vec3 eye, bool farFirst) {
+  const std::size_t n = data.size() / kInstanceFloats;
+  if (n < 2) return;
+  std::vector<std::pair<float, std::size_t>> order(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float* m = &data[i * kInstanceFloats + 12];
+    glm::vec3 d = glm::vec3(m[0], m[1], m[2]) - eye;
+    order[i] = {farFirst ? -glm::dot(d, d) : glm::dot(d, d), i};
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<float> sorted(data.size());
+  for (std::size_t i = 0; i < n; ++i)
+    std::copy_n(&data[order[i].second * kInstanceFloats], kInstanceFloats, &sorted[i * kInstanceFloats]);
+  data.swap(sorted);
+}
+
 }  // namespace
 
 struct RenderSystem::Impl {
@@ -112,7 +130,7 @@ struct RenderSystem::Impl {
   } mesh;
   struct SkyProgram {
     GLuint id = 0;
-    GLint invViewProj, top, horizon, ground;
+    GLint cameraRotation, tanHalfFov, top, horizon, ground;
   } sky;
   struct BillboardProgram {
     GLuint id = 0;
@@ -120,7 +138,7 @@ struct RenderSystem::Impl {
   } billboard;
   struct UiProgram {
     GLuint id = 0;
-    GLint screen, tex;
+    GLint screen, tex, glyphs;
   } ui;
 
   struct MeshGpu {
@@ -194,7 +212,8 @@ bool RenderSystem::Impl::Init(std::string& error) {
   mesh.fog = U(mesh.id, "uFog");
   mesh.tex = U(mesh.id, "uTex");
   mesh.textured = U(mesh.id, "uTextured");
-  sky.invViewProj = U(sky.id, "uInvViewProj");
+  sky.cameraRotation = U(sky.id, "uCameraRotation");
+  sky.tanHalfFov = U(sky.id, "uTanHalfFov");
   sky.top = U(sky.id, "uTop");
   sky.horizon = U(sky.id, "uHorizon");
   sky.ground = U(sky.id, "uGround");
@@ -209,6 +228,7 @@ bool RenderSystem::Impl::Init(std::string& error) {
   billboard.fog = U(billboard.id, "uFog");
   ui.screen = U(ui.id, "uScreen");
   ui.tex = U(ui.id, "uTex");
+  ui.glyphs = U(ui.id, "uGlyphs");
 
   for (int k = 0; k < kMeshKinds; ++k) {
     detail::MeshData data = detail::BuildPrimitive(static_cast<PrimitiveMesh>(k));
@@ -330,29 +350,13 @@ void RenderSystem::Impl::DrawScene(const Camera& camera, int width, int height, 
   gl::DepthMask(GL_TRUE);
   gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  if (look.skyGradient) {
-    gl::Disable(GL_DEPTH_TEST);
-    gl::Disable(GL_CULL_FACE);
-    gl::Disable(GL_BLEND);
-    gl::UseProgram(sky.id);
-    gl::UniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
-    glm::vec3 top = Rgb(look.skyTopColor), horizon = Rgb(look.skyHorizonColor);
-    gl::Uniform3f(sky.top, top.x, top.y, top.z);
-    gl::Uniform3f(sky.horizon, horizon.x, horizon.y, horizon.z);
-    glm::vec3 ground = look.fog ? Rgb(look.fogColor) : horizon;
-    gl::Uniform3f(sky.ground, ground.x, ground.y, ground.z);
-    gl::BindVertexArray(emptyVao);
-    gl::DrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats.drawCalls;
-  }
-
   // Light: the scene's sun, or a soft default from above and behind.
   const Light* light = Light::Main();
   glm::vec3 lightDir = light ? light->Direction() : glm::normalize(glm::vec3(0.35f, -1.0f, 0.55f));
   glm::vec3 lightColor = light ? Scale(light->color, light->intensity) : glm::vec3(1.0f, 0.97f, 0.9f);
   glm::vec3 ambientSky = light ? Rgb(light->ambientColor) : glm::vec3(0.66f, 0.72f, 0.82f);
   glm::vec3 ambientGround = light ? Rgb(light->ambientGroundColor) : glm::vec3(0.50f, 0.46f, 0.42f);
-  float shadowStrength = light ? light->shadowStrength : 0.45f;
+  float shadowStrength = light ? light->shadowStrength : 0.5f;
   glm::vec2 fog = look.fog && look.fogEnd > look.fogStart ? glm::vec2(look.fogStart, 1.0f / (look.fogEnd - look.fogStart))
                                                           : glm::vec2(1e30f, 0.0f);
   glm::vec3 fogColor = Rgb(look.fogColor);
@@ -420,6 +424,12 @@ void RenderSystem::Impl::DrawScene(const Camera& camera, int width, int height, 
   gl::Uniform1i(mesh.tex, 0);
   gl::ActiveTexture(GL_TEXTURE0);
 
+  // Near objects first so hidden pixels fail the depth test early; the
+  // ground (planes) after everything standing on it.
+  std::stable_sort(buckets.begin(), buckets.end(), [](const Bucket& x, const Bucket& y) {
+    return (x.mesh == PrimitiveMesh::Plane) < (y.mesh == PrimitiveMesh::Plane);
+  });
+  for (auto& b : buckets) SortByDistance(b.data, eye, b.translucent);
   auto drawBuckets = [&](bool translucent) {
     for (auto& b : buckets) {
       if (b.translucent != translucent || b.data.empty()) continue;
@@ -439,6 +449,24 @@ void RenderSystem::Impl::DrawScene(const Camera& camera, int width, int height, 
   };
   gl::Disable(GL_BLEND);
   drawBuckets(false);
+
+  if (look.skyGradient) {
+    gl::Disable(GL_CULL_FACE);
+    gl::DepthMask(GL_FALSE);
+    gl::UseProgram(sky.id);
+    glm::mat3 rot = glm::mat3_cast(camera.transform().rotation());
+    gl::UniformMatrix3fv(sky.cameraRotation, 1, GL_FALSE, glm::value_ptr(rot));
+    float ty = std::tan(glm::radians(glm::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    gl::Uniform2f(sky.tanHalfFov, ty * aspect, ty);
+    glm::vec3 top = Rgb(look.skyTopColor), horizon = Rgb(look.skyHorizonColor);
+    gl::Uniform3f(sky.top, top.x, top.y, top.z);
+    gl::Uniform3f(sky.horizon, horizon.x, horizon.y, horizon.z);
+    glm::vec3 ground = look.fog ? Rgb(look.fogColor) : horizon;
+    gl::Uniform3f(sky.ground, ground.x, ground.y, ground.z);
+    gl::BindVertexArray(emptyVao);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+  }
 
   // Billboards: shadows flat on the ground, then particles facing the camera.
   gl::Disable(GL_CULL_FACE);
@@ -465,7 +493,7 @@ void RenderSystem::Impl::DrawScene(const Camera& camera, int width, int height, 
     gl::Uniform3f(billboard.right, 1, 0, 0);
     gl::Uniform3f(billboard.up, 0, 0, 1);
     gl::Uniform1f(billboard.textured, 0);
-    gl::Uniform1f(billboard.softness, 1.0f);
+    gl::Uniform1f(billboard.softness, 0.7f);
     drawBillboards(shadows);
   }
   glm::mat3 camRot = glm::mat3_cast(camera.transform().rotation());
@@ -521,15 +549,21 @@ void RenderSystem::Impl::DrawUi(int width, int height, RenderStats& stats) {
   gl::UseProgram(ui.id);
   gl::Uniform2f(ui.screen, static_cast<float>(width), static_cast<float>(height));
   gl::Uniform1i(ui.tex, 0);
-  gl::ActiveTexture(GL_TEXTURE0);
+  gl::Uniform1i(ui.glyphs, 1);
   gl::BindVertexArray(uiVao);
   gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo);
 
   uiVerts.clear();
+  // Sprites and glyphs sample different units, so a label of text and
+  // inline flags stays one batch.
   const Texture* batchTexture = nullptr;
+  const Texture* batchGlyphs = nullptr;
   Clip2D batchClip;
   auto flush = [&] {
     if (uiVerts.empty()) return;
+    gl::ActiveTexture(GL_TEXTURE1);
+    TextureHandle(batchGlyphs ? *batchGlyphs : *white);
+    gl::ActiveTexture(GL_TEXTURE0);
     TextureHandle(batchTexture ? *batchTexture : *white);
     if (batchClip.enabled) {
       gl::Enable(GL_SCISSOR_TEST);
@@ -547,11 +581,15 @@ void RenderSystem::Impl::DrawUi(int width, int height, RenderStats& stats) {
     uiVerts.clear();
   };
   // Plain shapes sample nothing, so they join whatever batch is open.
-  auto use = [&](const Texture* tex, const Clip2D& clip) {
+  auto use = [&](const Texture* tex, const Texture* glyphs, const Clip2D& clip) {
     bool clipChanged = clip.enabled != batchClip.enabled || (clip.enabled && clip.rect != batchClip.rect);
-    bool texChanged = tex && batchTexture && tex != batchTexture;
-    if (clipChanged || texChanged || uiVerts.size() / (kUiFloats * 4) >= kMaxUiQuads) flush();
+    bool texChanged = (tex && batchTexture && tex != batchTexture) || (glyphs && batchGlyphs && glyphs != batchGlyphs);
+    if (clipChanged || texChanged || uiVerts.size() / (kUiFloats * 4) >= kMaxUiQuads) {
+      flush();
+      batchTexture = batchGlyphs = nullptr;
+    }
     if (tex) batchTexture = tex;
+    if (glyphs) batchGlyphs = glyphs;
     batchClip = clip;
   };
   // One quad: rect, uv rect, colours, mode, radius, radial fill, smoothing.
@@ -612,7 +650,7 @@ void RenderSystem::Impl::DrawUi(int width, int height, RenderStats& stats) {
         if (amount <= 0) continue;
         if (amount < 1) radial = amount + (q.fillOrigin == 1 ? 2.0f : 0.0f);
       }
-      use(tex, item.clip);
+      use(tex, nullptr, item.clip);
       float radius = std::min({q.cornerRadius, rect.z * 0.5f, rect.w * 0.5f});
       emit(rect, uv, q.color, Color::Clear(), tex ? 1.0f : 0.0f, std::max(0.0f, radius), radial, 0, q.rotation);
     } else {
@@ -631,13 +669,13 @@ void RenderSystem::Impl::DrawUi(int width, int height, RenderStats& stats) {
         if (g.sprite >= 0) {
           if (!t.sprites || !t.sprites->Has(g.sprite) || !t.sprites->texture) continue;
           Sprite cell = t.sprites->Cell(g.sprite);
-          use(cell.texture.get(), item.clip);
+          use(cell.texture.get(), nullptr, item.clip);
           emit(g.rect, cell.UV(), Color{1, 1, 1, t.color.a}, Color::Clear(), 1.0f, 0, -1, 0, 0);
           continue;
         }
         const Font::AtlasGlyph& a = font->AtlasEntry(g.codepoint);
         if (a.empty) continue;
-        use(&font->Atlas(), item.clip);
+        use(nullptr, &font->Atlas(), item.clip);
         glm::vec4 r{g.rect.x + a.offset.x * k, g.rect.y + a.offset.y * k, a.size.x * k, a.size.y * k};
         emit(r, a.uv, t.color, t.outlineColor, outline ? 3.0f : 2.0f, outlineWidth, -1, smoothing, 0);
         ++stats.glyphs;
@@ -826,6 +864,10 @@ void RenderSystem::Render() {
   if (!IsOpen()) return;
   DrawFrame();
   if (present) SDL_GL_SwapWindow(impl_->window);
+}
+
+void RenderSystem::Finish() {
+  if (IsOpen()) gl::Finish();
 }
 
 std::shared_ptr<Texture> RenderSystem::ReadPixels() {

@@ -63,6 +63,8 @@ class RenderSystem : public EngineSubsystem {
   bool Screenshot(const std::string& path);
 
   const RenderStats& Stats() const { return stats_; }
+  // Blocks until the GPU has finished every command given so far (timing).
+  void Finish();
   // Set to skip presenting (benchmarks that time only the drawing).
   bool present = true;
 

@@ -38,6 +38,7 @@ PFNGLUNIFORM2FPROC Uniform2f = nullptr;
 PFNGLUNIFORM3FPROC Uniform3f = nullptr;
 PFNGLUNIFORM4FPROC Uniform4f = nullptr;
 PFNGLUNIFORMMATRIX4FVPROC UniformMatrix4fv = nullptr;
+PFNGLUNIFORMMATRIX3FVPROC UniformMatrix3fv = nullptr;
 PFNGLBINDATTRIBLOCATIONPROC BindAttribLocation = nullptr;
 PFNGLGENBUFFERSPROC GenBuffers = nullptr;
 PFNGLBINDBUFFERPROC BindBuffer = nullptr;
@@ -135,6 +136,8 @@ bool Load(const char** missing) {
   if (!Uniform4f) { *missing = "glUniform4f"; return false; }
   UniformMatrix4fv = reinterpret_cast<PFNGLUNIFORMMATRIX4FVPROC>(SDL_GL_GetProcAddress("glUniformMatrix4fv"));
   if (!UniformMatrix4fv) { *missing = "glUniformMatrix4fv"; return false; }
+  UniformMatrix3fv = reinterpret_cast<PFNGLUNIFORMMATRIX3FVPROC>(SDL_GL_GetProcAddress("glUniformMatrix3fv"));
+  if (!UniformMatrix3fv) { *missing = "glUniformMatrix3fv"; return false; }
   BindAttribLocation = reinterpret_cast<PFNGLBINDATTRIBLOCATIONPROC>(SDL_GL_GetProcAddress("glBindAttribLocation"));
   if (!BindAttribLocation) { *missing = "glBindAttribLocation"; return false; }
   GenBuffers = reinterpret_cast<PFNGLGENBUFFERSPROC>(SDL_GL_GetProcAddress("glGenBuffers"));

@@ -66,9 +66,6 @@ void main() {
   // Ambient fills the shade so no face goes flat grey; the sun adds on top
   // without clipping bright colours to white.
   vec3 lit = base.rgb * (ambient * 0.78 + uLightColor * ndl * 0.48);
-  vec3 v = normalize(uEye - vWorld);
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 4.0) * 0.10;
-  lit += rim * uAmbientSky;
   // A touch more saturation reads better on a small screen.
   float grey = dot(lit, vec3(0.299, 0.587, 0.114));
   lit = max(mix(vec3(grey), lit, 1.12), 0.0);
@@ -79,30 +76,31 @@ void main() {
 }
 )";
 
-// Full-screen sky gradient from the view direction.
+// Full-screen sky gradient from the view direction, drawn after the opaque
+// scene at the far plane so only uncovered pixels pay for it. The view ray is
+// linear in screen position, so the vertices carry it and the fragments only
+// normalise.
 inline constexpr const char* kSkyVS = R"(#version 300 es
-out vec2 vNdc;
+uniform mat3 uCameraRotation;
+uniform vec2 uTanHalfFov;  // x, y
+out vec3 vDir;
 void main() {
   vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-  vNdc = p;
+  vDir = uCameraRotation * vec3(p * uTanHalfFov, 1.0);
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFS = R"(#version 300 es
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 out vec4 outColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  float up = dir.y;
-  vec3 c = up >= 0.0 ? mix(uHorizon, uTop, pow(clamp(up * 1.6, 0.0, 1.0), 0.7)) : mix(uHorizon, uGround, clamp(-up * 4.0, 0.0, 1.0));
+  float up = normalize(vDir).y;
+  vec3 c = up >= 0.0 ? mix(uHorizon, uTop, sqrt(clamp(up * 1.6, 0.0, 1.0))) : mix(uHorizon, uGround, clamp(-up * 4.0, 0.0, 1.0));
   outColor = vec4(c, 1.0);
 }
 )";
@@ -190,13 +188,14 @@ in vec4 vColor;
 in vec4 vColor2;
 in vec4 vShape;
 in vec4 vParams;
-uniform sampler2D uTex;
+uniform sampler2D uTex;    // sprites
+uniform sampler2D uGlyphs; // the font's distance-field atlas
 out vec4 outColor;
 void main() {
   float mode = vParams.y;  // 0 plain, 1 sprite, 2 text, 3 text with outline
   vec4 c = vColor;
   if (mode > 1.5) {
-    float d = texture(uTex, vUV).a;
+    float d = texture(uGlyphs, vUV).a;
     float smoothing = vParams.w;
     float body = smoothstep(0.5 - smoothing, 0.5 + smoothing, d);
     if (mode > 2.5) {
