@@ -36,7 +36,7 @@ namespace engine {
 namespace {
 
 constexpr int kMeshKinds = 6;
-constexpr int kInstanceFloats = 16 + 4 + 4 + 4;
+constexpr int kInstanceFloats = 16 + 4 + 4 + 4 + 4;
 constexpr int kBillboardFloats = 4 + 4 + 2;
 constexpr int kUiFloats = 20;
 constexpr int kMaxUiQuads = 16000;  // per flush: 4 vertices each fit 16-bit indices
@@ -255,7 +255,7 @@ bool RenderSystem::Impl::Init(std::string& error) {
     gl::GenBuffers(1, &m.instances);
     gl::BindBuffer(GL_ARRAY_BUFFER, m.instances);
     const GLsizei istride = kInstanceFloats * sizeof(float);
-    for (int a = 0; a < 7; ++a) {
+    for (int a = 0; a < 8; ++a) {
       gl::EnableVertexAttribArray(static_cast<GLuint>(3 + a));
       gl::VertexAttribPointer(static_cast<GLuint>(3 + a), 4, GL_FLOAT, GL_FALSE, istride,
                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(a * 16)));
@@ -404,7 +404,9 @@ void RenderSystem::Impl::DrawScene(const Camera& camera, int width, int height, 
     out.insert(out.end(), {c1.r, c1.g, c1.b, c1.a, c2.r, c2.g, c2.b, c2.a});
     float split = mat->HasProperty("_Color2") ? mat->twoToneSplit : -1.0f;
     float unlit = mat->shader == ShaderKind::Lit ? 0.0f : 1.0f;
-    out.insert(out.end(), {split, mat->emission, unlit, 1.0f});
+    out.insert(out.end(), {split, mat->emission, unlit, 0.0f});
+    glm::vec4 uv = tex ? mat->sprite->UV() : glm::vec4(0, 0, 1, 1);
+    out.insert(out.end(), {uv.x, uv.y, uv.z, uv.w});
   }
 
   gl::Enable(GL_DEPTH_TEST);
@@ -651,6 +653,22 @@ void RenderSystem::Impl::DrawUi(int width, int height, RenderStats& stats) {
         if (amount < 1) radial = amount + (q.fillOrigin == 1 ? 2.0f : 0.0f);
       }
       use(tex, nullptr, item.clip);
+      glm::vec4 border = tex ? q.sprite->border : glm::vec4(0.0f);
+      if (border != glm::vec4(0.0f) && q.fill == FillMethod::None && q.uv == glm::vec4(0, 0, 1, 1) && q.rotation == 0) {
+        // Nine-slice: corners keep their pixel size, edges and centre stretch.
+        float fit = std::min({1.0f, rect.z / std::max(1.0f, border.x + border.z), rect.w / std::max(1.0f, border.y + border.w)});
+        float tw = static_cast<float>(tex->Width()), th = static_cast<float>(tex->Height());
+        const float xs[4] = {rect.x, rect.x + border.x * fit, rect.x + rect.z - border.z * fit, rect.x + rect.z};
+        const float ys[4] = {rect.y, rect.y + border.y * fit, rect.y + rect.w - border.w * fit, rect.y + rect.w};
+        const float us[4] = {uv.x, uv.x + border.x / tw, uv.z - border.z / tw, uv.z};
+        const float vs[4] = {uv.y, uv.y + border.y / th, uv.w - border.w / th, uv.w};
+        for (int j = 0; j < 3; ++j)
+          for (int i = 0; i < 3; ++i)
+            if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+              emit({xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]}, {us[i], vs[j], us[i + 1], vs[j + 1]}, q.color,
+                   Color::Clear(), 1.0f, 0, -1, 0, 0);
+        continue;
+      }
       float radius = std::min({q.cornerRadius, rect.z * 0.5f, rect.w * 0.5f});
       emit(rect, uv, q.color, Color::Clear(), tex ? 1.0f : 0.0f, std::max(0.0f, radius), radial, 0, q.rotation);
     } else {
@@ -714,6 +732,8 @@ bool RenderSystem::Open(const WindowOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, options.msaa > 1 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, options.msaa > 1 ? options.msaa : 0);
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (options.hidden) flags |= SDL_WINDOW_HIDDEN;

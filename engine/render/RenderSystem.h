@@ -26,6 +26,9 @@ struct WindowOptions {
   bool resizable = true;
   bool vsync = true;
   bool hidden = false;  // no visible window (the picture is still drawn)
+  // Samples per pixel for smoother edges; 0 or 1 for none. Software GL pays
+  // for every sample, so the default is off.
+  int msaa = 0;
   std::string title = "racer";
 };
 

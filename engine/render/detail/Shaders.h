@@ -14,7 +14,8 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor1;
 layout(location = 8) in vec4 iColor2;
-layout(location = 9) in vec4 iParams;  // split (0..1 of height), emission, unlit, uv scale
+layout(location = 9) in vec4 iParams;  // split (0..1 of height), emission, unlit, unused
+layout(location = 10) in vec4 iUVRect; // u0, v0, u1, v1 of the sprite in its texture
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
@@ -29,7 +30,7 @@ void main() {
   mat3 m = mat3(model);
   vNormal = normalize(transpose(inverse(m)) * aNormal);
   vWorld = world.xyz;
-  vUV = aUV;
+  vUV = mix(iUVRect.xy, iUVRect.zw, aUV);
   vHeight = aPos.y + 0.5;
   vColor1 = iColor1;
   vColor2 = iColor2;

@@ -155,4 +155,70 @@ TEST_F(RenderSystemTest, WindowSizeIsTheScreenSize) {
   EXPECT_EQ(rs->ReadPixels()->Width(), 360);
 }
 
+// Sprites in the world and on screen: the left band of a red|blue image
+// lands on the left, nine-slice edges keep their pixel width, pies fill
+// clockwise from twelve o'clock.
+TEST_F(RenderSystemTest, SpritesKeepTheirOrientationAndBorders) {
+  auto* cam = engine.CreateObject("Cam");
+  cam->transform().SetPosition({0, 0, -6});
+  cam->AddComponent<engine::Camera>();
+  auto* look = engine.CreateObject("Look")->AddComponent<engine::RenderSettings>();
+  look->skyGradient = false;
+  look->fog = false;
+  auto stripes = engine::Texture::Stripes(32, 32, {{1, 0, 0, 1}, {0, 0, 1, 1}}, true);
+  auto icon = std::make_shared<engine::Material>(engine::ShaderKind::Unlit);
+  icon->sprite = std::make_shared<engine::Sprite>(stripes);
+  auto* plane = rendertest::Prim(engine, "Icon", engine::PrimitiveMesh::Plane, {0, 1, 0}, {3, 1, 3}, icon);
+  plane->transform().SetRotation(engine::EulerDegrees({-90, 0, 0}));
+
+  // A 9x9 frame: a three-pixel black ring around a white centre.
+  auto frame = std::make_shared<engine::Texture>(9, 9);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x)
+      frame->SetPixel(x, y, (x >= 3 && x < 6 && y >= 3 && y < 6) ? engine::Color::White() : engine::Color::Black());
+  frame->smooth = false;
+  auto panel = std::make_shared<engine::Sprite>(frame);
+  panel->border = {3, 3, 3, 3};
+
+  struct Hud : engine::Component {
+    std::shared_ptr<engine::Sprite> panel, flag;
+    void OnLateFrame() override {
+      engine::Quad2D q;
+      q.rect = {20, 700, 200, 200};
+      q.sprite = panel;
+      engine::Draw2D::Quad(q);
+      engine::Quad2D f;
+      f.rect = {300, 700, 200, 100};
+      f.sprite = flag;
+      engine::Draw2D::Quad(f);
+      engine::Quad2D pie;
+      pie.rect = {300, 820, 100, 100};
+      pie.color = {0, 1, 0, 1};
+      pie.fill = engine::FillMethod::Radial360;
+      pie.fillAmount = 0.25f;
+      engine::Draw2D::Quad(pie);
+    }
+  };
+  auto* hud = engine.CreateObject("Hud")->AddComponent<Hud>();
+  hud->panel = panel;
+  hud->flag = std::make_shared<engine::Sprite>(stripes);
+  engine.Frame();
+  auto img = rs->ReadPixels();
+  glm::vec3 centre = cam->GetComponent<engine::Camera>()->WorldToScreenPoint({0, 1, 0});
+  engine::Color left = At(*img, {centre.x - 40, centre.y}), right = At(*img, {centre.x + 40, centre.y});
+  EXPECT_GT(left.r, 0.9f);
+  EXPECT_LT(left.b, 0.1f);
+  EXPECT_GT(right.b, 0.9f);
+
+  EXPECT_LT(At(*img, {21, 800}).r, 0.1f);   // inside the 3-pixel edge
+  EXPECT_GT(At(*img, {30, 800}).r, 0.9f);   // stretched centre
+  EXPECT_LT(At(*img, {218, 702}).r, 0.1f);  // corner
+  EXPECT_GT(At(*img, {320, 750}).r, 0.9f);
+  EXPECT_GT(At(*img, {480, 750}).b, 0.9f);
+  auto isPie = [](engine::Color c) { return c.g > 0.9f && c.r < 0.1f; };
+  EXPECT_TRUE(isPie(At(*img, {375, 845})));  // upper right quarter: filled
+  EXPECT_FALSE(isPie(At(*img, {325, 845})));  // upper left: not yet
+  EXPECT_FALSE(isPie(At(*img, {375, 895})));
+}
+
 }  // namespace
