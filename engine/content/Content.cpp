@@ -69,7 +69,7 @@ bool IsKnownScene(const std::string& nameOrPath) {
 void Install(Engine& engine, const std::string& contentRoot) {
   if (Assets::ContentRoot() != contentRoot) Assets::ClearCache();
   Assets::SetContentRoot(contentRoot);
-  if (Exists("layers.json")) LoadLayerNames("layers.json");
+  if (Exists("layers.json")) LoadLayerSettings("layers.json");
   std::vector<BuildEntry> build = LoadBuildList("build.json");
   Known() = build;
   engine.SetBuildList(std::move(build));
@@ -92,7 +92,9 @@ int CheckAll(const std::string& contentRoot, std::ostream& report) {
   };
 
   if (!fs::is_directory(contentRoot)) errors.emplace_back(contentRoot, "", "", "no such content folder");
-  if (Exists("layers.json")) attempt([] { LoadLayerNames("layers.json"); });
+  // Names are needed to read the scenes; the physics settings stay as they are.
+  if (Exists("layers.json"))
+    attempt([] { ApplyLayerNames(ParseLayerSettings(Assets::ReadJsonFile("layers.json"), "layers.json")); });
 
   std::set<std::string> templates;  // every file to check as scene or template, sorted
   Known().clear();

@@ -4,7 +4,7 @@
 //
 // Layout of the content root:
 //   build.json      the build list (BuildList.h)
-//   layers.json     layer names (LayerNames.h), optional
+//   layers.json     layer names and ignored collision pairs (LayerNames.h), optional
 //   scenes/         scenes: object templates with many roots
 //   templates/      spawnable object templates, one root each
 //   <asset folder>/ data assets of the types registered with RACER_REGISTER_ASSET
@@ -20,7 +20,7 @@ class Engine;
 
 namespace engine::content {
 
-// Points the assets at `contentRoot`, reads the layer names and the build
+// Points the assets at `contentRoot`, reads the layer settings and the build
 // list, and lets `engine` load every build entry's scene file. A scene file
 // with errors is not loaded: each error is an error line naming file, object
 // and field. A broken build list throws ContentError.

@@ -49,15 +49,17 @@ TEST(ContentCheck, ABrokenFolderReportsEveryErrorWithFileObjectAndField) {
   c.Write("templates/Prop.json", R"({"objects": [{"name": "Prop", "layer": "Nowhere"}]})");
   c.Write("templates/Torn.json", R"({"objects": [)");
   c.Write("materials/Odd.json", R"({"shader": "lit", "glow": 1})");
+  c.Write("layers.json", R"({"layers": {"Walls": 9}, "ignoreCollisions": [["Walls", "Wals"]]})");
   c.Write("README.md", "not content");
 
   std::ostringstream report;
   const int errors = engine::content::CheckAll(c.Root(), report);
   const std::vector<std::string> lines = Lines(report.str());
   EXPECT_EQ(errors, static_cast<int>(lines.size())) << report.str();
-  EXPECT_EQ(errors, 9) << report.str();
+  EXPECT_EQ(errors, 10) << report.str();
 
   EXPECT_TRUE(AnyLineHas(lines, {"build.json", "scenes[2]", "Gone.scene.json"})) << report.str();
+  EXPECT_TRUE(AnyLineHas(lines, {"layers.json", "field 'ignoreCollisions[0]'", "Wals"})) << report.str();
   EXPECT_TRUE(AnyLineHas(lines, {"scenes/Start.scene.json", "object 'Loader'", "field 'sceneToLoad'", "not in the build list"}))
       << report.str();
   EXPECT_TRUE(AnyLineHas(lines, {"scenes/Main.scene.json", "object 'Systems/Levels'", "field 'loop'"})) << report.str();

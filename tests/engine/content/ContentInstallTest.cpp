@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(ContentPaths, SceneNamesAndPathsThatStayInsideTheContentFolder) {
 TEST(ContentInstall, TheBuildListAndLayersComeFromContentAndScenesLoadFromTheirFiles) {
   content_test::TempContent c;
   c.Write("build.json", R"({"scenes": ["scenes/Start.scene.json", "scenes/Main.scene.json"]})");
-  c.Write("layers.json", R"({"layers": {"TestGround": 20}})");
+  c.Write("layers.json", R"({"layers": {"TestGround": 20, "TestGhosts": 21}, "ignoreCollisions": [["TestGhosts", "TestGround"]]})");
   c.Write("scenes/Start.scene.json", R"({"objects": [{"name": "Thing", "layer": "TestGround"}]})");
   c.Write("scenes/Main.scene.json", R"({"objects": [{"name": "Broken", "components": [{"type": "NoSuchComponent"}]}]})");
 
@@ -36,6 +37,10 @@ TEST(ContentInstall, TheBuildListAndLayersComeFromContentAndScenesLoadFromTheirF
   EXPECT_EQ(eng.BuildList()[1].name, "Main");
   EXPECT_EQ(eng.BuildList()[1].path, "scenes/Main.scene.json");
   EXPECT_EQ(engine::Layers::NameToLayer("TestGround"), 20);
+  EXPECT_FALSE(engine::Physics::GetLayerCollision(20, 21));
+  EXPECT_FALSE(engine::Physics::GetLayerCollision(21, 20));
+  EXPECT_TRUE(engine::Physics::GetLayerCollision(20, 20));
+  EXPECT_TRUE(engine::Physics::GetLayerCollision(0, 21));
 
   eng.LoadScene(0);
   eng.RunFrames(1);
@@ -51,6 +56,8 @@ TEST(ContentInstall, TheBuildListAndLayersComeFromContentAndScenesLoadFromTheirF
   EXPECT_EQ(eng.FindObjectByName("Broken"), nullptr);
   EXPECT_TRUE(eng.GetSceneByName("Start").IsValid());
   engine::Layers::SetName(20, "");
+  engine::Layers::SetName(21, "");
+  engine::Physics::ResetSettings();
 }
 
 TEST(ContentInstall, ABuildListEntryOutsideTheContentFolderIsRefused) {
