@@ -1,0 +1,177 @@
+#include "game/presentation/CamerasManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Template.h"
+#include "engine/core/Time.h"
+#include "game/foundations/eventbus/EventBus.h"
+#include "game/levels/LevelMessages.h"
+#include "game/race/Player.h"
+#include "game/race/Vehicle.h"
+#include "game/track/PlayerBoosted.h"
+
+namespace {
+
+// A level's racer and camera rig as content wires them.
+constexpr const char* kLevel = R"({"objects": [{"name": "Level", "children": [
+  {"id": "racer", "name": "Racer", "position": [0, 0, 10], "components": [{"type": "Player"}],
+   "children": [{"name": "Car", "components": [{"type": "Vehicle"}]}]},
+  {"id": "rival", "name": "Rival", "components": [{"type": "Player"}],
+   "children": [{"name": "Car", "components": [{"type": "Vehicle"}]}]},
+  {"name": "Main Camera", "components": [{"type": "CameraBrain"}]},
+  {"name": "Cameras", "components": [
+     {"type": "Animator", "controller": {"states": [{"name": "Idle"},
+        {"name": "CameraZoomIn", "duration": 0.2}, {"name": "CameraZoomOut", "duration": 0.4}]}},
+     {"type": "CamerasManager",
+      "_startingViewCamera": {"ref": "start", "component": "VirtualCamera"},
+      "_gameViewCamera": {"ref": "game", "component": "VirtualCamera"},
+      "_endLevelCamera": {"ref": "end", "component": "VirtualCamera"},
+      "_player": {"ref": "racer", "component": "Player"},
+      "_blendy": {"blends": [{"from": "StartCam", "to": "GameCam", "style": "EaseInOut", "duration": 0.8}]}}],
+   "children": [
+     {"id": "start", "name": "StartCam", "components": [{"type": "VirtualCamera"}]},
+     {"id": "game", "name": "GameCam", "components": [{"type": "VirtualCamera"}]},
+     {"id": "end", "name": "EndCam", "position": [0, 4, 2], "components": [{"type": "VirtualCamera"}]}]}]}]})";
+
+struct CamerasManagerTest : ::testing::Test {
+  CamerasManagerTest() {
+    eng.SetFixedFrameTime(0.25f);  // frame times that add up exactly
+    auto tmpl = engine::ObjectTemplate::FromJson(engine::Json::parse(kLevel), "level.json");
+    level = eng.Spawn(*tmpl);
+    manager = Find("Cameras")->GetComponent<CamerasManager>();
+    anim = Find("Cameras")->GetComponent<engine::Animator>();
+    racer = Find("Racer")->GetComponent<Player>();
+    anim->OnStateChanged.Add([this](const std::string&, const std::string& state) {
+      if (state != "Idle") played.push_back(state);
+    });
+    eng.Frame();  // a boost sent between frames belongs to the frame just run
+  }
+  engine::GameObject* Find(const std::string& path) const { return &level->transform().Find(path)->gameObject(); }
+  engine::VirtualCamera* Camera(const char* name) const {
+    for (engine::VirtualCamera* c : engine::FindObjectsOfType<engine::VirtualCamera>(true))
+      if (c->gameObject().Name() == name) return c;
+    return nullptr;
+  }
+  std::string Live() const {
+    std::string s;
+    for (const char* name : {"StartCam", "GameCam", "EndCam"})
+      if (Camera(name)->gameObject().ActiveSelf()) s += name;
+    return s;
+  }
+  void Boost(Player* who = nullptr) { EventBus::Send(std::make_shared<PlayerBoosted>(nullptr, who ? who : racer)); }
+  // Frames until the zoom-out is played; -1 when it is not within `limit`.
+  int FramesUntilZoomOut(int limit = 100) {
+    for (int i = 1; i <= limit; ++i) {
+      eng.Frame();
+      if (!played.empty() && played.back() == "CameraZoomOut") return i;
+    }
+    return -1;
+  }
+
+  engine::Log::Capture log;  // racers without colours warn
+  engine::Engine eng;
+  engine::GameObject* level = nullptr;
+  CamerasManager* manager = nullptr;
+  engine::Animator* anim = nullptr;
+  Player* racer = nullptr;
+  std::vector<std::string> played;
+};
+
+TEST_F(CamerasManagerTest, OneCameraLivePerStageAndTheEndCameraRidesWithThePlayer) {
+  EXPECT_EQ(Live(), "StartCam");
+  ASSERT_NE(manager->Brain(), nullptr);
+  ASSERT_NE(manager->Brain()->customBlends, nullptr);
+  EXPECT_NE(manager->Brain()->customBlends->Find("StartCam", "GameCam"), nullptr);
+  EXPECT_EQ(Camera("EndCam")->transform().parent(), &racer->transform());
+  EXPECT_EQ(Camera("EndCam")->transform().position(), glm::vec3(0, 4, 2));  // world position kept
+
+  EventBus::Send(std::make_shared<LevelStarted>("Track01", 0, 0, 0));
+  EXPECT_EQ(Live(), "GameCam");
+  Vehicle* car = racer->CurrentVehicle();
+  EXPECT_EQ(Camera("GameCam")->lookAt.Get(), &car->transform());
+  EXPECT_EQ(Camera("GameCam")->follow.Get(), &car->transform());  // no Turn on this vehicle
+
+  racer->transform().SetPosition({0, 0, 90});
+  EventBus::Send(std::make_shared<LevelFailed>("Track01", 0, 0, 0));
+  EXPECT_EQ(Live(), "EndCam");
+  EXPECT_EQ(Camera("EndCam")->transform().position(), glm::vec3(0, 4, 82));
+  EXPECT_EQ(Camera("GameCam")->lookAt.Get(), &car->transform());  // left as it was
+}
+
+TEST_F(CamerasManagerTest, ZoomLastsTwoSecondsPerBoostFromItsStart) {
+  Boost();
+  EXPECT_EQ(played, (std::vector<std::string>{"CameraZoomIn"}));
+  EXPECT_TRUE(manager->Zoomed());
+  EXPECT_EQ(FramesUntilZoomOut(), 8);  // 8 frames of 0.25 s
+  EXPECT_FALSE(manager->Zoomed());
+
+  // Three quick boosts, the AI's included: one zoom-in, six seconds.
+  Boost();
+  eng.Frame();
+  Boost(Find("Rival")->GetComponent<Player>());
+  Boost();
+  EXPECT_FLOAT_EQ(manager->ZoomingFor(), 6.0f);
+  EXPECT_EQ(FramesUntilZoomOut(), 23);
+  EXPECT_EQ(played, (std::vector<std::string>{"CameraZoomIn", "CameraZoomOut", "CameraZoomIn", "CameraZoomOut"}));
+
+  // A boost late in a zoom adds to its end; one after the zoom-out starts anew.
+  Boost();
+  eng.RunFrames(7);
+  Boost();
+  EXPECT_EQ(FramesUntilZoomOut(), 9);
+  Boost();
+  EXPECT_FLOAT_EQ(manager->ZoomingFor(), 2.0f);
+  EXPECT_EQ(FramesUntilZoomOut(), 8);
+}
+
+// Boosts come from trigger contacts, inside a physics step of the frame.
+struct BoostInStep : engine::Component {
+  bool armed = false;
+  Player* racer = nullptr;
+  void OnPhysicsStep() override {
+    if (!armed) return;
+    armed = false;
+    EventBus::Send(std::make_shared<PlayerBoosted>(nullptr, racer));
+  }
+};
+
+TEST_F(CamerasManagerTest, ABoostInsideAPhysicsStepCountsItsFrameOnce) {
+  auto* pad = eng.CreateObject("Pad")->AddComponent<BoostInStep>();
+  pad->racer = racer;
+  pad->armed = true;
+  eng.Frame();  // the boost's frame
+  ASSERT_EQ(played, (std::vector<std::string>{"CameraZoomIn"}));
+  EXPECT_EQ(FramesUntilZoomOut(), 8);
+}
+
+TEST_F(CamerasManagerTest, AtTimeScaleZeroTheZoomNeverEnds) {
+  engine::Time::SetTimeScale(0);
+  Boost();
+  EXPECT_EQ(FramesUntilZoomOut(200), -1);
+  EXPECT_TRUE(manager->Zoomed());
+  engine::Time::SetTimeScale(1);
+}
+
+TEST_F(CamerasManagerTest, ASwitchBeforeTheStartRetargetsTheGameViewWhileItsComponentIsEnabled) {
+  auto flyer = std::make_shared<engine::ObjectTemplate>();
+  flyer->Root("Flyer").With("Vehicle");
+  racer->Switch(flyer, {0, 0, 20});
+  eng.RunFor(0.5f);
+  ASSERT_EQ(racer->CurrentVehicle()->gameObject().Name(), "Flyer");
+  EXPECT_FALSE(Camera("GameCam")->gameObject().ActiveSelf());
+  EXPECT_EQ(Camera("GameCam")->lookAt.Get(), &racer->CurrentVehicle()->transform());
+  EXPECT_EQ(Camera("GameCam")->follow.Get(), &racer->CurrentVehicle()->transform());
+
+  Camera("GameCam")->SetEnabled(false);
+  racer->Switch(flyer, {0, 0, 40});
+  eng.RunFor(0.5f);
+  EXPECT_NE(Camera("GameCam")->lookAt.Get(), &racer->CurrentVehicle()->transform());
+}
+
+}  // namespace
