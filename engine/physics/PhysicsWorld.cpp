@@ -527,7 +527,7 @@ void PhysicsWorldImpl::SyncPoses() {
       // Only the target is set: Bullet works out the velocity that takes the
       // body there, so it pushes what is in the way.
       body.setWorldTransform(BodyPose(p, r, b.com));
-      b.stepVelocity = glm::vec3(0.0f);
+      b.stepVelocity = ToGlm(body.getLinearVelocity());  // as Bullet worked it out last step
     } else {
       if (p != b.writtenPos || r != b.writtenRot) {
         btTransform pose = BodyPose(p, r, b.com);
