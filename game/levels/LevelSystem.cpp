@@ -1,5 +1,7 @@
 #include "game/levels/LevelSystem.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -78,8 +80,8 @@ void LevelSystem::ReceiveSaveGameLoaded(SaveGameLoaded&) {
     index = CurrentLevelIndex();
   }
   if (index < 0 || index >= count)
-    throw engine::ArgumentOutOfRangeError("Index was out of range. Must be non-negative and less than the size of the collection.",
-                                          "index");
+    throw engine::ArgumentOutOfRangeError(
+        fmt::format("No level for stage {}: level index {} of {} levels", CurrentStage(), index, count), "index");
   engine::Engine::Current().LoadScene(levels[static_cast<std::size_t>(index)], engine::LoadSceneMode::Additive);
 }
 
