@@ -15,8 +15,9 @@ void engine::FieldCodec<SceneReference>::Read(SceneReference& v, const Json& j, 
   }
   if (!j.is_string()) c.Fail("expected a scene path such as \"scenes/Main.scene.json\"");
   v.SetScenePath(j.get<std::string>());
-  // Only while checking: at run time an unknown scene is the engine's error
-  // line when it is loaded.
+  // Only while a file is checked (the content check, and every scene before
+  // its first load): a scene built without a check names what it likes, and
+  // the engine reports an unknown one when it is asked to load it.
   if (c.errors && !engine::content::KnownBuildList().empty() && !engine::content::IsKnownScene(v.ScenePath()))
     c.Report("scene '" + v.ScenePath() + "' is not in the build list");
 }
