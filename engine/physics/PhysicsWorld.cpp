@@ -524,6 +524,7 @@ void PhysicsWorldImpl::SyncPoses() {
     if (rb.isKinematic_) {
       if (b.hasMovePos) p = b.movePos;
       if (b.hasMoveRot) r = b.moveRot;
+      b.movedToTarget = b.hasMovePos || b.hasMoveRot;
       // Only the target is set: Bullet works out the velocity that takes the
       // body there, so it pushes what is in the way.
       body.setWorldTransform(BodyPose(p, r, b.com));
@@ -660,17 +661,28 @@ void PhysicsWorldImpl::SweepContinuous(BodyState& b) {
 }
 
 void PhysicsWorldImpl::AfterStep(float dt) {
+  // Parents before children: a body under another body keeps the pose the
+  // simulation gave it, rather than being carried by its parent's move.
+  writeOrder.clear();
   for (auto& bp : bodies) {
     BodyState& b = *bp;
     if (!b.inWorld || b.rb->isKinematic_) continue;
     if (b.ccdRadius > 0) SweepContinuous(b);
+    int depth = 0;
+    for (const Transform* t = b.rb->transform().parent(); t; t = t->parent()) ++depth;
+    writeOrder.push_back({depth, &b});
+  }
+  if (writeOrder.size() > 1)
+    std::stable_sort(writeOrder.begin(), writeOrder.end(), [](auto& x, auto& y) { return x.first < y.first; });
+  for (auto& [depth, bp] : writeOrder) {
+    BodyState& b = *bp;
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
     const btTransform& wt = body.getWorldTransform();
     glm::quat r = ToGlm(wt.getRotation());
     glm::vec3 p = ToGlm(wt.getOrigin()) - r * b.com;
     Transform& t = rb.transform();
-    if (t.parent()) {
+    if (depth > 0) {
       t.SetPosition(p);
       t.SetRotation(r);
       b.writtenPos = t.position();
@@ -685,16 +697,18 @@ void PhysicsWorldImpl::AfterStep(float dt) {
     glm::vec3 clamped = ClampSpin(w, rb.maxAngularVelocity_);
     if (clamped != w) body.setAngularVelocity(ToBt(clamped));
   }
-  // Kinematic bodies that were moved to a target end up there.
+  // Kinematic bodies sent to a target end up there; the others stay where
+  // their transforms (and their parents) put them.
   for (auto& bp : bodies) {
     BodyState& b = *bp;
-    if (!b.inWorld || !b.rb->isKinematic_) continue;
+    if (!b.inWorld || !b.rb->isKinematic_ || !b.movedToTarget) continue;
+    b.movedToTarget = false;
     const btTransform& wt = b.body->getWorldTransform();
     glm::quat r = ToGlm(wt.getRotation());
     glm::vec3 p = ToGlm(wt.getOrigin()) - r * b.com;
     Transform& t = b.rb->transform();
-    if (glm::any(glm::greaterThan(glm::abs(t.position() - p), glm::vec3(1e-6f)))) t.SetPosition(p);
-    if (t.rotation() != r) t.SetRotation(r);
+    t.SetPosition(p);
+    t.SetRotation(r);
   }
   (void)dt;
 }

@@ -68,6 +68,7 @@ struct BodyState {
   glm::vec3 writtenPos{1e30f};
   glm::quat writtenRot{1, 0, 0, 0};
   bool hasMovePos = false, hasMoveRot = false;
+  bool movedToTarget = false;  // kinematic, sent by MovePosition/MoveRotation this step
   glm::vec3 movePos{0.0f};
   glm::quat moveRot{1, 0, 0, 0};
   glm::vec3 stepVelocity{0.0f};  // velocity when the step began (for impacts)
@@ -138,6 +139,7 @@ struct PhysicsWorldImpl {
     friend bool operator<(const ManifoldRef& x, const ManifoldRef& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
   };
   std::vector<ManifoldRef> manifolds;
+  std::vector<std::pair<int, BodyState*>> writeOrder;  // dynamic bodies by depth
   Collision scratch;
 
   PhysicsWorldImpl();

@@ -352,6 +352,26 @@ TEST_F(PhysicsTest, BodiesAddedOrRemovedTakeOrReleaseTheirColliders) {
   EXPECT_NEAR(ball->transform().position().y, 1.5f, 0.03f);
 }
 
+TEST_F(PhysicsTest, BodiesUnderBodiesMoveOnTheirOwn) {
+  // A moving dynamic parent: its dynamic child keeps the pose the simulation
+  // gives it; its kinematic child rides along like any child object.
+  auto* parent = Mover("parent", {0, 0, 0});
+  parent->SetVelocity({5, 0, 0});
+  auto* free = Sphere("free", {0, 3, 0}, 0.4f, &parent->transform())->gameObject().AddComponent<Rigidbody>();
+  free->SetUseGravity(false);
+  auto* carried = Sphere("carried", {0, -3, 0}, 0.4f, &parent->transform())->gameObject().AddComponent<Rigidbody>();
+  carried->SetKinematic(true);
+  Steps(10);
+  EXPECT_NEAR(parent->position().x, 1, 1e-4f);
+  EXPECT_NEAR(free->position().x, 0, 1e-4f);
+  EXPECT_NEAR(carried->position().x, 1, 1e-4f);
+  // Moving the parent by code carries both, as with any child transform.
+  parent->transform().SetPosition({0, 0, 10});
+  Steps(1);
+  EXPECT_NEAR(free->position().z, 10, 1e-4f);
+  EXPECT_NEAR(carried->position().z, 10, 1e-4f);
+}
+
 TEST_F(PhysicsTest, ABodyWithoutCollidersStillMoves) {
   GameObject* o = Object("ghost", {0, 5, 0});
   auto* rb = o->AddComponent<Rigidbody>();
