@@ -8,6 +8,7 @@
 
 #include "engine/content/AssetKinds.h"
 #include "engine/content/BuildList.h"
+#include "engine/content/ContentChecks.h"
 #include "engine/content/LayerNames.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -122,8 +123,13 @@ int CheckAll(const std::string& contentRoot, std::ostream& report) {
   for (const auto& [rel, kind] : assets) attempt([&, &rel = rel, &kind = kind] { kind->load(rel); });
   for (const std::string& rel : templates)
     attempt([&] {
-      std::vector<ContentError> found = ObjectTemplate::Load(rel)->Check();
+      std::shared_ptr<const ObjectTemplate> objects = ObjectTemplate::Load(rel);
+      std::vector<ContentError> found = objects->Check();
       errors.insert(errors.end(), found.begin(), found.end());
+      int buildIndex = -1;
+      for (std::size_t i = 0; i < Known().size(); ++i)
+        if (Known()[i].path == rel) buildIndex = static_cast<int>(i);
+      RunChecks(*objects, buildIndex, errors);
     });
 
   // A broken template shows up in its own check and in every scene that

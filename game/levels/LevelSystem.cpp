@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "engine/content/BuildList.h"
+#include "engine/content/Content.h"
+#include "engine/content/ContentChecks.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Log.h"
@@ -28,6 +30,50 @@ void LevelSystem::Describe(engine::TypeBuilder<LevelSystem>& t) {
       .Method("Lose", &LevelSystem::Lose)
       .Method("Reload", &LevelSystem::Reload);
 }
+
+namespace {
+
+// Settings the level flow relies on, reported by the content check.
+void CheckLevelSystem(const engine::content::ComponentSite& site) {
+  const engine::Json& f = site.fields;
+  if (!f.contains("mainScene") || f["mainScene"].is_null()) site.Report("mainScene", "not set: the main scene could not be reloaded");
+  const engine::Json* levels = f.contains("levelScenes") ? &f["levelScenes"] : nullptr;
+  if (!levels || (levels->is_array() && levels->empty())) {
+    site.Report("levelScenes", "needs at least one level scene");
+    return;
+  }
+  if (!levels->is_array()) return;  // the field's own reader has said so
+  const auto& build = engine::content::KnownBuildList();
+  for (std::size_t i = 0; i < levels->size(); ++i) {
+    const engine::Json& l = (*levels)[i];
+    if (!l.is_string()) continue;
+    for (std::size_t b = 0; b < build.size() && b < 2; ++b)
+      if (build[b].path == l.get<std::string>() || build[b].name == l.get<std::string>())
+        site.Report("levelScenes[" + std::to_string(i) + "]",
+                    "'" + l.get<std::string>() + "' is the " + (b == 0 ? "start-up" : "main") + " scene, not a level");
+  }
+  const bool loop = f.contains("loop") && f["loop"].is_boolean() && f["loop"].get<bool>();
+  const int count = static_cast<int>(levels->size());
+  if (loop && f.contains("loopBackIndex") && f["loopBackIndex"].is_number_integer()) {
+    const int b = f["loopBackIndex"].get<int>();
+    if (b < 0 || b >= count)
+      site.Report("loopBackIndex", fmt::format("{} is outside the {} level scenes (0..{})", b, count, count - 1));
+  }
+}
+
+void CheckMainScene(const engine::content::SceneSite& site) {
+  if (site.buildIndex != 1) return;
+  const std::size_t found = site.Components("LevelSystem").size();
+  if (found != 1) site.Report(fmt::format("the main scene needs one LevelSystem (it has {})", found));
+}
+
+const bool kLevelChecks = [] {
+  engine::content::AddComponentCheck("LevelSystem", CheckLevelSystem);
+  engine::content::AddSceneCheck(CheckMainScene);
+  return true;
+}();
+
+}  // namespace
 
 int LevelSystem::CalcLevelIndex(int stage, int levelCount, int loopBackIndex) {
   if (levelCount <= 0) return -1;

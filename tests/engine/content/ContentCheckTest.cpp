@@ -48,6 +48,8 @@ TEST(ContentCheck, ABrokenFolderReportsEveryErrorWithFileObjectAndField) {
   c.Write("scenes/Props.scene.json", R"({"objects": [{"template": "templates/Prop.json", "name": "Prop 1"}]})");
   c.Write("templates/Prop.json", R"({"objects": [{"name": "Prop", "layer": "Nowhere"}]})");
   c.Write("templates/Torn.json", R"({"objects": [)");
+  c.Write("templates/Levels.json", R"({"objects": [{"name": "Levels", "components": [{"type": "LevelSystem",
+      "mainScene": "scenes/Main.scene.json", "levelScenes": ["scenes/Gone.scene.json"], "loop": true, "loopBackIndex": 1}]}]})");
   c.Write("materials/Odd.json", R"({"shader": "lit", "glow": 1})");
   c.Write("layers.json", R"({"layers": {"Walls": 9}, "ignoreCollisions": [["Walls", "Wals"]]})");
   c.Write("README.md", "not content");
@@ -56,7 +58,7 @@ TEST(ContentCheck, ABrokenFolderReportsEveryErrorWithFileObjectAndField) {
   const int errors = engine::content::CheckAll(c.Root(), report);
   const std::vector<std::string> lines = Lines(report.str());
   EXPECT_EQ(errors, static_cast<int>(lines.size())) << report.str();
-  EXPECT_EQ(errors, 10) << report.str();
+  EXPECT_EQ(errors, 14) << report.str();
 
   EXPECT_TRUE(AnyLineHas(lines, {"build.json", "scenes[2]", "Gone.scene.json"})) << report.str();
   EXPECT_TRUE(AnyLineHas(lines, {"layers.json", "field 'ignoreCollisions[0]'", "Wals"})) << report.str();
@@ -70,6 +72,17 @@ TEST(ContentCheck, ABrokenFolderReportsEveryErrorWithFileObjectAndField) {
       << report.str();
   EXPECT_TRUE(AnyLineHas(lines, {"templates/Torn.json", "not valid JSON"})) << report.str();
   EXPECT_TRUE(AnyLineHas(lines, {"materials/Odd.json", "field 'glow'"})) << report.str();
+
+  // Rules of the level flow beyond single fields.
+  EXPECT_TRUE(AnyLineHas(lines, {"scenes/Main.scene.json", "object 'Systems/Levels'", "field 'mainScene'", "not set"}))
+      << report.str();
+  EXPECT_TRUE(AnyLineHas(lines, {"scenes/Main.scene.json", "object 'Systems/Levels'", "field 'levelScenes[0]'",
+                                 "is the main scene"}))
+      << report.str();
+  EXPECT_TRUE(AnyLineHas(lines, {"templates/Levels.json", "object 'Levels'", "field 'loopBackIndex'", "outside"}))
+      << report.str();
+  EXPECT_TRUE(AnyLineHas(lines, {"scenes/Start.scene.json", "start-up scene needs", "scenes/Main.scene.json"}))
+      << report.str();
 }
 
 TEST(ContentCheck, AMissingOrUnsafeBuildListIsAnError) {

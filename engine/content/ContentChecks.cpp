@@ -1,0 +1,50 @@
+#include "engine/content/ContentChecks.h"
+
+#include <map>
+
+namespace engine::content {
+namespace {
+
+std::multimap<std::string, ComponentCheck>& ComponentChecks() {
+  static std::multimap<std::string, ComponentCheck> checks;
+  return checks;
+}
+std::vector<SceneCheck>& SceneChecks() {
+  static std::vector<SceneCheck> checks;
+  return checks;
+}
+
+template <class Visit>
+void Walk(const std::vector<ObjectSpec>& specs, const std::string& parentPath, Visit&& visit) {
+  for (const ObjectSpec& s : specs) {
+    const std::string path = parentPath.empty() ? s.name : parentPath + "/" + s.name;
+    for (const ComponentSpec& c : s.components) visit(path, c);
+    Walk(s.children, path, visit);
+  }
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, const ComponentSpec*>> SceneSite::Components(const std::string& type) const {
+  std::vector<std::pair<std::string, const ComponentSpec*>> out;
+  Walk(objects.roots, "", [&](const std::string& path, const ComponentSpec& c) {
+    if (c.type == type) out.emplace_back(path, &c);
+  });
+  return out;
+}
+
+void AddComponentCheck(std::string typeName, ComponentCheck check) {
+  ComponentChecks().emplace(std::move(typeName), std::move(check));
+}
+
+void AddSceneCheck(SceneCheck check) { SceneChecks().push_back(std::move(check)); }
+
+void RunChecks(const ObjectTemplate& objects, int buildIndex, std::vector<ContentError>& errors) {
+  Walk(objects.roots, "", [&](const std::string& path, const ComponentSpec& c) {
+    auto [from, to] = ComponentChecks().equal_range(c.type);
+    for (auto it = from; it != to; ++it) it->second(ComponentSite{objects.path, path, c, c.fields, errors});
+  });
+  for (const SceneCheck& check : SceneChecks()) check(SceneSite{objects, buildIndex, errors});
+}
+
+}  // namespace engine::content
