@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <glm/gtc/quaternion.hpp>
 
 #include "PhysicsFixture.h"
 #include "engine/core/Transform.h"
@@ -75,6 +76,14 @@ TEST_F(PhysicsTest, RaycastNamesTheChildColliderOfACompoundBody) {
   ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 100, 1u << 2));
   EXPECT_EQ(hit.collider, hull);
   EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+  EXPECT_NEAR(hit.normal.y, 1, 1e-3f);
+  // Turned on its side: the roof now sticks out along -x, normals in world axes.
+  car->transform().SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
+  Steps(1);
+  ASSERT_TRUE(Physics::Raycast({-10, 0, 0}, {1, 0, 0}, hit, 100));
+  EXPECT_EQ(hit.collider, roof);
+  EXPECT_NEAR(hit.point.x, -2.5f, 1e-3f);
+  EXPECT_NEAR(hit.normal.x, -1, 1e-3f);
 }
 
 TEST_F(PhysicsTest, QueriesSeeWhereThingsAreNow) {
