@@ -1,4 +1,4 @@
-#include "app/Autopilot.h"
+#include "game/session/Autopilot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "game/track/Booster.h"
 #include "game/track/Obstacle.h"
 
-namespace app {
+namespace session {
 namespace {
 
 using engine::PointerEvent;
@@ -123,4 +123,4 @@ void Autopilot::Step() {
   Steer();
 }
 
-}  // namespace app
+}  // namespace session

@@ -6,7 +6,7 @@
 #include <glm/glm.hpp>
 #include <optional>
 
-namespace app {
+namespace session {
 
 class Autopilot {
  public:
@@ -29,4 +29,4 @@ class Autopilot {
   int tapCooldown_ = 0;  // frames before the next tap
 };
 
-}  // namespace app
+}  // namespace session

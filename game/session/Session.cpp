@@ -1,0 +1,82 @@
+#include "game/session/Session.h"
+
+#include <fmt/format.h>
+
+#include "engine/content/Content.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/ui/UiSystem.h"
+#include "game/foundations/eventbus/EventBus.h"
+#include "game/levels/LevelSystem.h"
+#include "game/levels/Persistent.h"
+#include "game/levels/SaveGameSystem.h"
+#include "game/race/Player.h"
+#include "game/track/PlayerReachedFinish.h"
+
+namespace session {
+
+Session::Session(engine::Engine& engine, const std::string& contentRoot) : engine_(engine) {
+  engine::content::Install(engine_, contentRoot);
+  engine_.Subsystem<engine::UiSystem>();
+  // Every main-scene load brings a new bus; listen on each.
+  engine_.sceneLoaded.Add([this](engine::Scene, engine::LoadSceneMode mode) {
+    if (mode != engine::LoadSceneMode::Single) return;
+    EventBus::Subscribe<PlayerReachedFinish>([this](PlayerReachedFinish& m) { Finished(m.place); });
+  });
+}
+
+void Session::Start() { engine_.LoadScene(0); }
+
+void Session::Finished(int place) {
+  RaceResult r;
+  r.number = static_cast<int>(results_.size()) + 1;
+  r.place = place;
+  r.level = engine_.ActiveScene().name();
+  if (auto* levels = engine_.FindObjectOfType<LevelSystem>()) {
+    if (levels->CurrentScene().IsValid()) r.level = levels->CurrentScene().name();
+  }
+  r.racers = static_cast<int>(engine_.FindObjectsOfType<Player>().size());
+  if (engine_.FindObjectOfType<SaveGameSystem>()) r.stageAfter = SaveGameSystem::Data().currentStage;
+  results_.push_back(r);
+  if (onRaceFinished) onRaceFinished(r);
+}
+
+bool Session::PlayHeadless(int races, double maxGameSecondsPerRace) {
+  engine_.SetFixedFrameTime(engine_.time().fixedDeltaTime);
+  double raceStart = engine_.time().unscaledTime;
+  std::size_t seen = results_.size();
+  while (static_cast<int>(results_.size()) < races) {
+    pilot_.Step();
+    engine_.Frame();
+    if (results_.size() != seen) {
+      seen = results_.size();
+      raceStart = engine_.time().unscaledTime;
+    }
+    if (engine_.time().unscaledTime - raceStart > maxGameSecondsPerRace) {
+      engine::Log::Errorf("race {} did not finish within {:.0f} game seconds; the autopilot is stuck",
+                          results_.size() + 1, maxGameSecondsPerRace);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Session::Describe(const RaceResult& r) {
+  static const char* suffix[] = {"st", "nd", "rd"};
+  int shown = r.place + 1;
+  const char* s = (r.place >= 0 && r.place < 3) ? suffix[r.place] : "th";
+  return fmt::format("race {}: {} finished {}{} of {}, stage now {}", r.number, r.level, shown, s, r.racers,
+                     r.stageAfter);
+}
+
+void StartAtStage(int stage) {
+  bool dev = engine::Application::IsDevelopmentBuild();
+  std::string path = dev ? SaveGameSystem::JsonFilePath() : SaveGameSystem::BinFilePath();
+  auto read = Persistent::ReadSaveFile(path, !dev);
+  SaveFileData data = read.record ? *read.record : SaveFileData{};
+  data.currentStage = stage;
+  if (dev) Persistent::SaveJson(data, path);
+  else Persistent::SaveBin(data, path);
+}
+
+}  // namespace session

@@ -1,0 +1,48 @@
+#pragma once
+// One run of the game from content: boots the start-up scene, watches races
+// end across main-scene reloads, and can play whole races headless with the
+// autopilot. The executable and the scenario tests share it.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "game/session/Autopilot.h"
+
+namespace session {
+
+struct RaceResult {
+  int number = 0;        // 1 for the first race of the run
+  std::string level;     // level scene name, "Track01"
+  int place = 0;         // 0-based, as the finish announces it
+  int racers = 0;
+  int stageAfter = 0;    // the saved stage once the race was scored
+};
+
+class Session {
+ public:
+  // Installs the content from `contentRoot` into `engine` and the UI system.
+  Session(engine::Engine& engine, const std::string& contentRoot);
+
+  void Start();  // loads the first scene of the build list
+  const std::vector<RaceResult>& Results() const { return results_; }
+  std::function<void(const RaceResult&)> onRaceFinished;
+
+  // Plays with the autopilot at one physics step per frame until `races`
+  // races have finished. False when a race takes longer than
+  // `maxGameSecondsPerRace` (the autopilot is stuck), with a log line.
+  bool PlayHeadless(int races, double maxGameSecondsPerRace = 600.0);
+
+  static std::string Describe(const RaceResult& r);
+
+ private:
+  void Finished(int place);
+  engine::Engine& engine_;
+  Autopilot pilot_;
+  std::vector<RaceResult> results_;
+};
+
+// Writes `stage` into the save (keeping the wallets) before the game reads it.
+void StartAtStage(int stage);
+
+}  // namespace session
