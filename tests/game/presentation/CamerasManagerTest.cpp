@@ -175,3 +175,48 @@ TEST_F(CamerasManagerTest, ASwitchBeforeTheStartRetargetsTheGameViewWhileItsComp
 }
 
 }  // namespace
+
+namespace {
+
+// The level cameras as a level scene places them: the template, with the
+// level's human racer handed to the manager by an override.
+TEST(LevelCamerasContentTest, RaceCamerasBlendAndPunchOnBoosts) {
+  engine::Log::Capture log;
+  engine::Engine eng;
+  eng.SetFixedFrameTime(0.02f);
+  auto level = engine::ObjectTemplate::FromJson(engine::Json::parse(R"({"objects": [{"name": "Level", "children": [
+      {"id": "racer", "name": "Racer", "components": [{"type": "Player"}],
+       "children": [{"name": "Car", "components": [{"type": "Vehicle"}]}]},
+      {"template": "templates/LevelCameras.json", "name": "Cameras",
+       "overrides": {"CamerasManager": {"_player": {"ref": "racer", "component": "Player"}}}}]}]})"),
+                                                  "level.json");
+  for (const engine::ContentError& e : level->Check()) ADD_FAILURE() << e.what();
+  engine::GameObject* root = eng.Spawn(*level);
+  auto* manager = root->GetComponentInChildren<CamerasManager>();
+  engine::CameraBrain* brain = manager->Brain();
+  ASSERT_NE(brain, nullptr);
+  ASSERT_NE(brain->customBlends, nullptr);
+  eng.RunFrames(2);
+  ASSERT_NE(brain->ActiveVirtualCamera(), nullptr);
+  EXPECT_EQ(brain->ActiveVirtualCamera()->gameObject().Name(), "Starting View");
+
+  EventBus::Send(std::make_shared<LevelStarted>("Track01", 0, 0, 0));
+  eng.RunFrames(2);
+  EXPECT_EQ(brain->ActiveVirtualCamera()->gameObject().Name(), "Game View");
+  EXPECT_TRUE(brain->IsBlending());
+  engine::VirtualCamera* game = brain->ActiveVirtualCamera();
+  const float wide = game->fieldOfView;
+
+  EventBus::Send(std::make_shared<PlayerBoosted>(nullptr, root->GetComponentInChildren<Player>()));
+  eng.RunFor(0.3f);
+  EXPECT_GT(game->fieldOfView, wide + 5);  // punched in
+  eng.RunFor(2.5f);
+  EXPECT_FALSE(manager->Zoomed());
+  EXPECT_NEAR(game->fieldOfView, wide, 0.01f);  // and back
+
+  EventBus::Send(std::make_shared<LevelWon>("Track01", 0, 0, 0));
+  eng.RunFrames(2);
+  EXPECT_EQ(brain->ActiveVirtualCamera()->gameObject().Name(), "End Level View");
+}
+
+}  // namespace

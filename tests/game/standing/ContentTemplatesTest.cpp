@@ -1,0 +1,115 @@
+// The race screens as the game's content builds them: the main scene's HUD
+// and win screen, the level's steering HUD and a racer's name tag, driven
+// through a race's messages.
+#include <memory>
+#include <string>
+
+#include "StandingFixture.h"
+#include "engine/core/TextAsset.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiLabel.h"
+#include "engine/ui/UiSlider.h"
+#include "game/race/PlayerStartedPlaying.h"
+#include "game/standing/NameTagView.h"
+#include "game/standing/RankingSystem.h"
+#include "game/standing/WinView.h"
+
+namespace {
+
+struct ContentTemplatesTest : standingtest::StandingFixture {
+  engine::GameObject* Place(const char* path) {
+    auto tmpl = engine::ObjectTemplate::Load(path);
+    for (const engine::ContentError& e : tmpl->Check()) ADD_FAILURE() << e.what();
+    return eng.Spawn(*tmpl);
+  }
+  static engine::GameObject& Child(engine::GameObject* root, const char* path) {
+    engine::Transform* t = root->transform().Find(path);
+    EXPECT_NE(t, nullptr) << path;
+    return t->gameObject();
+  }
+  static std::string Text(engine::GameObject* root, const char* path) {
+    return Child(root, path).GetComponent<engine::UiLabel>()->Text();
+  }
+};
+
+TEST_F(ContentTemplatesTest, HudFollowsARaceFromHintToFinish) {
+  MainSystems(2);
+  engine::GameObject* hud = Place("templates/HUD.json");
+  Player* human = Human(0);
+  AI(10);
+  FinishAt(100);
+  Loaded();
+  EXPECT_EQ(Text(hud, "Standing Bar/Level Badge/Number"), "3");
+  EXPECT_TRUE(Child(hud, "Onboarding").ActiveSelf());
+
+  EventBus::Send(std::make_shared<PlayerStartedPlaying>(nullptr));
+  Started();
+  EXPECT_FALSE(Child(hud, "Onboarding").ActiveSelf());
+  MoveTo(human, 50);
+  eng.Frame();
+  EXPECT_EQ(Text(hud, "Standing Bar/Position Pill/Position"), "2nd");
+  EXPECT_FLOAT_EQ(Child(hud, "Standing Bar/Player Track").GetComponent<engine::UiSlider>()->Value(), 0.5f);
+  EXPECT_FLOAT_EQ(Child(hud, "Standing Bar/AI Track").GetComponent<engine::UiSlider>()->Value(), 0.1f);
+
+  // The content's rubber band stays gentle: a vehicle's handicap compounds every step.
+  auto* ranking = hud->GetComponentInChildren<RankingSystem>();
+  for (float lead : {-1.0f, -0.2f, 0.0f, 0.2f, 1.0f})
+    for (float p : {0.0f, 0.5f, 1.0f}) {
+      float h = ranking->GetAIHandicap(p, p - lead);
+      EXPECT_GT(h, 0.99f);
+      EXPECT_LT(h, 1.01f);
+    }
+
+  ReachedFinish(human, 0);
+  EXPECT_FALSE(Child(hud, "Standing Bar").ActiveSelf());
+}
+
+TEST_F(ContentTemplatesTest, WinScreenShowsPlaceAndLevelAndContinues) {
+  engine::GameObject* win = Place("templates/WinScreen.json");
+  EXPECT_FALSE(win->ActiveSelf());
+  Won(3);
+  Failed(3);
+  ReachedFinish(nullptr, 1);
+  EXPECT_TRUE(win->ActiveSelf());
+  EXPECT_EQ(Text(win, "Panel/Header/Level Text"), "Level 4 Completed");
+  EXPECT_EQ(Text(win, "Panel/Place Text"), "You finished 2nd");
+  EXPECT_FALSE(Child(win, "Panel/Places/First Place").ActiveSelf());
+  EXPECT_TRUE(Child(win, "Panel/Places/Second Place").ActiveSelf());
+  ReachedFinish(nullptr, 5);
+  EXPECT_TRUE(Child(win, "Panel/Places/Later Place").ActiveSelf());
+  EXPECT_EQ(Text(win, "Panel/Place Text"), "You finished 6th");
+
+  int continued = 0;
+  win->GetComponent<WinView>()->onContinue.AddListener([&] { ++continued; });
+  Child(win, "Panel/Continue").GetComponent<engine::UiButton>()->Click();
+  EXPECT_EQ(continued, 1);
+}
+
+TEST_F(ContentTemplatesTest, LevelHudSteersTheLevelsHumanRacer) {
+  MainSystems();
+  Player* human = Human(0);
+  engine::GameObject* hud = Place("templates/LevelHUD.json");
+  EXPECT_FALSE(Child(hud, "Steering").GetComponent<engine::Joystick>()->Visible());
+  engine::Input::SetKey(engine::Key::Left, true);
+  eng.RunFrames(3);
+  EXPECT_TRUE(human->IsPlaying());
+  EXPECT_LT(human->CurrentVehicle()->SteeringAngle(), 0.0f);
+}
+
+TEST_F(ContentTemplatesTest, NameTagNamesARacerWithAFlagOfTheSheet) {
+  NameTagView::ForgetNames();
+  engine::TextAsset::Forget(NameTagView::namesAsset);
+  engine::GameObject* tag = Place("templates/NameTag.json");
+  auto* label = Child(tag, "Name").GetComponent<engine::UiLabel>();
+  const std::string text = label->Text();
+  ASSERT_EQ(text.rfind("<sprite=", 0), 0u) << text;
+  int flag = std::stoi(text.substr(8));
+  EXPECT_TRUE(label->spriteSheet->Has(flag)) << text;
+  EXPECT_GE(label->spriteSheet->Count(), tag->GetComponent<NameTagView>()->numFlags);
+  const std::string name = text.substr(text.find("> ") + 2);
+  const auto& names = *NameTagView::Names();
+  EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+}
+
+}  // namespace
