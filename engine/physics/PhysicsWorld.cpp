@@ -512,7 +512,6 @@ void PhysicsWorldImpl::SyncPoses() {
     if (!s->body) world.updateSingleAabb(s->object.get());
   }
 
-  const float dt = lastDt;
   for (auto& bp : bodies) {
     BodyState& b = *bp;
     if (!b.inWorld) continue;
@@ -522,32 +521,19 @@ void PhysicsWorldImpl::SyncPoses() {
     glm::vec3 p = t.position();
     glm::quat r = t.rotation();
     if (rb.isKinematic_) {
-      if (b.hasMovePos) p = b.movePos;
-      if (b.hasMoveRot) r = b.moveRot;
-      b.movedToTarget = b.hasMovePos || b.hasMoveRot;
-      // Only the target is set: Bullet works out the velocity that takes the
-      // body there, so it pushes what is in the way.
-      body.setWorldTransform(BodyPose(p, r, b.com));
-      b.stepVelocity = ToGlm(body.getLinearVelocity());  // as Bullet worked it out last step
-    } else {
-      if (p != b.writtenPos || r != b.writtenRot) {
-        btTransform pose = BodyPose(p, r, b.com);
-        body.setWorldTransform(pose);
-        body.setInterpolationWorldTransform(pose);
-        b.writtenPos = p;
-        b.writtenRot = r;
-      }
-      btVector3 v = body.getLinearVelocity();
-      btVector3 w = body.getAngularVelocity();
-      if (rb.drag_ > 0) v *= 1.0f / (1.0f + rb.drag_ * dt);
-      if (rb.angularDrag_ > 0) w *= 1.0f / (1.0f + rb.angularDrag_ * dt);
-      glm::vec3 spin = ClampSpin(ToGlm(w), rb.maxAngularVelocity_);
-      body.setLinearVelocity(v);
-      body.setAngularVelocity(ToBt(spin));
-      b.stepVelocity = ToGlm(v);
-      b.stepFrom = body.getWorldTransform().getOrigin();
+      // Only the world pose is set, never the interpolation pose: at the
+      // step Bullet works out the velocity that took the body there, so it
+      // pushes what is in the way. A MovePosition target waits for the step.
+      glm::vec3 tp = b.hasMovePos ? b.movePos : p;
+      glm::quat tr = b.hasMoveRot ? b.moveRot : r;
+      body.setWorldTransform(BodyPose(tp, tr, b.com));
+    } else if (p != b.writtenPos || r != b.writtenRot) {
+      btTransform pose = BodyPose(p, r, b.com);
+      body.setWorldTransform(pose);
+      body.setInterpolationWorldTransform(pose);
+      b.writtenPos = p;
+      b.writtenRot = r;
     }
-    b.hasMovePos = b.hasMoveRot = false;
 
     // Child colliders that moved against the body (animated parts).
     bool reshaped = false;
@@ -610,12 +596,35 @@ void PhysicsWorldImpl::Sync() {
   }
 }
 
+void PhysicsWorldImpl::PrepareStep(float dt) {
+  for (auto& bp : bodies) {
+    BodyState& b = *bp;
+    if (!b.inWorld) continue;
+    Rigidbody& rb = *b.rb;
+    btRigidBody& body = *b.body;
+    if (rb.isKinematic_) {
+      b.movedToTarget = b.hasMovePos || b.hasMoveRot;
+      b.stepVelocity = ToGlm(body.getLinearVelocity());  // as Bullet worked it out last step
+    } else {
+      btVector3 v = body.getLinearVelocity();
+      btVector3 w = body.getAngularVelocity();
+      if (rb.drag_ > 0) v *= 1.0f / (1.0f + rb.drag_ * dt);
+      if (rb.angularDrag_ > 0) w *= 1.0f / (1.0f + rb.angularDrag_ * dt);
+      body.setLinearVelocity(v);
+      body.setAngularVelocity(ToBt(ClampSpin(ToGlm(w), rb.maxAngularVelocity_)));
+      b.stepVelocity = ToGlm(v);
+      b.stepFrom = body.getWorldTransform().getOrigin();
+    }
+    b.hasMovePos = b.hasMoveRot = false;
+  }
+}
+
 void PhysicsWorldImpl::Step(float dt) {
-  lastDt = dt;
   aabbsStale = false;  // the step boxes every moving object itself
   Sync();
+  PrepareStep(dt);
   world.stepSimulation(dt, 0, dt);
-  AfterStep(dt);
+  AfterStep();
   aabbsStale = true;
   Deliver();
 }
@@ -660,7 +669,7 @@ void PhysicsWorldImpl::SweepContinuous(BodyState& b) {
   b.body->setInterpolationWorldTransform(pose);
 }
 
-void PhysicsWorldImpl::AfterStep(float dt) {
+void PhysicsWorldImpl::AfterStep() {
   // Parents before children: a body under another body keeps the pose the
   // simulation gave it, rather than being carried by its parent's move.
   writeOrder.clear();
@@ -710,7 +719,6 @@ void PhysicsWorldImpl::AfterStep(float dt) {
     t.SetPosition(p);
     t.SetRotation(r);
   }
-  (void)dt;
 }
 
 // ---- contacts ----------------------------------------------------------------------
@@ -815,10 +823,8 @@ void PhysicsWorldImpl::Deliver() {
     i = j;
   }
 
-  inDelivery = true;
   DeliverTriggers();
   DeliverCollisions();
-  inDelivery = false;
   previousTriggers.swap(triggers);
   previousCollisions.swap(collisions);
   previousContacts.swap(contacts);

@@ -125,9 +125,7 @@ struct PhysicsWorldImpl {
   LayerFilter filter;
 
   unsigned settingsVersion = ~0u;
-  bool inDelivery = false;
   bool aabbsStale = false;  // bodies moved since Bullet last boxed them (queries refresh)
-  float lastDt = 0.02f;
 
   std::vector<TriggerPair> triggers, previousTriggers;
   std::vector<CollisionPair> collisions, previousCollisions;
@@ -155,7 +153,8 @@ struct PhysicsWorldImpl {
 
   void Sync();
   void Step(float dt);
-  void AfterStep(float dt);
+  void PrepareStep(float dt);  // drag, spin limit, move targets: once per step
+  void AfterStep();
   void SweepContinuous(BodyState& b);
   void Deliver();
   void DeliverTriggers();

@@ -145,6 +145,7 @@ TEST_F(PhysicsTest, KinematicMovePositionPushesDynamicBodies) {
   Steps(1);
   for (int i = 1; i <= 20; ++i) {
     kin->MovePosition({0.05f * i, 0, 0});
+    engine::Physics::OverlapSphere({0, 0, 0}, 1);  // a query before the step keeps the target
     Steps(1);
   }
   EXPECT_NEAR(pusher->transform().position().x, 1.0f, 1e-5f);
@@ -177,10 +178,12 @@ TEST_F(PhysicsTest, NonFiniteInputIsRefusedAndTheWorldGoesOn) {
   EXPECT_FALSE(engine::Physics::Raycast({0, std::nanf(""), 0}, {0, 0, 1}, 10));
 }
 
-TEST_F(PhysicsTest, DragSlowsABodyDown) {
+TEST_F(PhysicsTest, DragSlowsABodyDownOncePerStep) {
   auto* rb = Mover("m", {0, 0, 0});
   rb->SetDrag(5);
   rb->SetVelocity({0, 0, 10});
+  // Queries between steps bring the world up to date but simulate nothing.
+  for (int i = 0; i < 3; ++i) engine::Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10);
   Steps(1);
   EXPECT_NEAR(rb->velocity().z, 10 / (1 + 5 * kStep), 1e-4f);
 }
