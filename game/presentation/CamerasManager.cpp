@@ -62,8 +62,12 @@ void CamerasManager::OnEnable() {
 }
 
 void CamerasManager::OnDisable() {
-  if (engine::VirtualCamera* endCamera = _endLevelCamera.Get())
-    if (!endCamera->IsDestroyPending()) endCamera->transform().SetParent(&transform(), true);
+  engine::VirtualCamera* endCamera = _endLevelCamera.Get();
+  if (!endCamera) return;
+  // While the level is torn down either side may be on its way out; moving
+  // the camera into or out of a dying subtree would strand it.
+  if (gameObject().IsDestroyPending() || endCamera->gameObject().IsDestroyPending()) return;
+  endCamera->transform().SetParent(&transform(), true);
 }
 
 void CamerasManager::TargetGameView() {

@@ -220,3 +220,31 @@ TEST(LevelCamerasContentTest, RaceCamerasBlendAndPunchOnBoosts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CamerasManagerTest, DisablingBringsTheEndCameraHomeAndUnloadingTearsDownInEitherOrder) {
+  Find("Cameras")->SetActive(false);
+  EXPECT_EQ(Camera("EndCam")->transform().parent(), &Find("Cameras")->transform());
+  Find("Cameras")->SetActive(true);
+  EXPECT_EQ(Camera("EndCam")->transform().parent(), &racer->transform());
+
+  // Cameras and racer as separate roots of the level scene, as a level places them.
+  Find("Cameras")->transform().SetParent(nullptr);
+  racer->transform().SetParent(nullptr);
+  eng.UnloadScene(eng.ActiveScene());
+  EXPECT_EQ(engine::FindObjectOfType<CamerasManager>(true), nullptr);
+  EXPECT_EQ(engine::FindObjectOfType<engine::VirtualCamera>(true), nullptr);
+}
+
+TEST_F(CamerasManagerTest, TheManagerGoingFirstLeavesTheEndCameraWithThePlayer) {
+  eng.Destroy(Find("Cameras"));
+  eng.FlushDestruction();
+  ASSERT_NE(Camera("EndCam"), nullptr);
+  EXPECT_EQ(Camera("EndCam")->transform().parent(), &racer->transform());
+  eng.Destroy(&racer->gameObject());
+  eng.FlushDestruction();
+  EXPECT_EQ(engine::FindObjectOfType<engine::VirtualCamera>(true), nullptr);
+}
+
+}  // namespace
