@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -175,6 +176,14 @@ void RenderRaceFrame(benchmark::State& state) {
     rs.Finish();
   };
   for (int i = 0; i < 30; ++i) step();  // warm-up: atlas glyphs, buffers
+  // CPU time of the whole process, the software renderer's threads included:
+  // the work per frame, less disturbed by other load on the machine.
+  auto processCpu = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+  };
+  const double cpu0 = processCpu();
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     step();
@@ -182,6 +191,7 @@ void RenderRaceFrame(benchmark::State& state) {
     ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   }
   if (const char* shot = std::getenv("RENDER_BENCH_SHOT")) rs.Screenshot(shot);
+  state.counters["work_ms"] = (processCpu() - cpu0) / static_cast<double>(ms.size());
   std::sort(ms.begin(), ms.end());
   auto pct = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))]; };
   state.counters["median_ms"] = pct(0.5);

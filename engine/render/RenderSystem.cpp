@@ -139,7 +139,9 @@ struct RenderSystem::Impl {
   struct UiProgram {
     GLuint id = 0;
     GLint screen, tex, glyphs;
-  } ui;
+  };
+  enum UiKind { kUiShape, kUiSprite, kUiText, kUiRadial, kUiKinds };
+  std::array<UiProgram, kUiKinds> ui;
 
   struct MeshGpu {
     GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
@@ -199,8 +201,17 @@ bool RenderSystem::Impl::Init(std::string& error) {
   mesh.id = Link(detail::kMeshVS, detail::kMeshFS, error);
   sky.id = mesh.id ? Link(detail::kSkyVS, detail::kSkyFS, error) : 0;
   billboard.id = sky.id ? Link(detail::kBillboardVS, detail::kBillboardFS, error) : 0;
-  ui.id = billboard.id ? Link(detail::kUiVS, detail::kUiFS, error) : 0;
-  if (!ui.id) return false;
+  const char* uiDefines[kUiKinds] = {"UI_SHAPE", "UI_SPRITE", "UI_TEXT", "UI_RADIAL"};
+  for (int k = 0; k < kUiKinds && billboard.id; ++k) {
+    std::string fs = std::string("#version 300 es\n#define ") + uiDefines[k] + " 1\n" + detail::kUiFS;
+    UiProgram& p = ui[static_cast<std::size_t>(k)];
+    p.id = Link(detail::kUiVS, fs.c_str(), error);
+    if (!p.id) return false;
+    p.screen = gl::GetUniformLocation(p.id, "uScreen");
+    p.tex = gl::GetUniformLocation(p.id, "uTex");
+    p.glyphs = gl::GetUniformLocation(p.id, "uGlyphs");
+  }
+  if (!billboard.id) return false;
   auto U = [](GLuint p, const char* n) { return gl::GetUniformLocation(p, n); };
   mesh.viewProj = U(mesh.id, "uViewProj");
   mesh.lightDir = U(mesh.id, "uLightDir");
@@ -226,9 +237,6 @@ bool RenderSystem::Impl::Init(std::string& error) {
   billboard.eye = U(billboard.id, "uEye");
   billboard.fogColor = U(billboard.id, "uFogColor");
   billboard.fog = U(billboard.id, "uFog");
-  ui.screen = U(ui.id, "uScreen");
-  ui.tex = U(ui.id, "uTex");
-  ui.glyphs = U(ui.id, "uGlyphs");
 
   for (int k = 0; k < kMeshKinds; ++k) {
     detail::MeshData data = detail::BuildPrimitive(static_cast<PrimitiveMesh>(k));
@@ -330,8 +338,10 @@ void RenderSystem::Impl::Destroy() {
   gl::DeleteVertexArrays(3, vaos);
   if (!textures.empty()) gl::DeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
   textures.clear();
-  for (GLuint p : {mesh.id, sky.id, billboard.id, ui.id})
+  for (GLuint p : {mesh.id, sky.id, billboard.id})
     if (p) gl::DeleteProgram(p);
+  for (auto& p : ui)
+    if (p.id) gl::DeleteProgram(p.id);
 }
 
 // ---- scene -------------------------------------------------------------------------
@@ -548,10 +558,12 @@ void RenderSystem::Impl::DrawUi(int width, int height, RenderStats& stats) {
   gl::Disable(GL_CULL_FACE);
   gl::Enable(GL_BLEND);
   gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl::UseProgram(ui.id);
-  gl::Uniform2f(ui.screen, static_cast<float>(width), static_cast<float>(height));
-  gl::Uniform1i(ui.tex, 0);
-  gl::Uniform1i(ui.glyphs, 1);
+  for (auto& p : ui) {
+    gl::UseProgram(p.id);
+    gl::Uniform2f(p.screen, static_cast<float>(width), static_cast<float>(height));
+    gl::Uniform1i(p.tex, 0);
+    gl::Uniform1i(p.glyphs, 1);
+  }
   gl::BindVertexArray(uiVao);
   gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo);
 
@@ -561,8 +573,10 @@ void RenderSystem::Impl::DrawUi(int width, int height, RenderStats& stats) {
   const Texture* batchTexture = nullptr;
   const Texture* batchGlyphs = nullptr;
   Clip2D batchClip;
+  int batchKind = -1;
   auto flush = [&] {
     if (uiVerts.empty()) return;
+    gl::UseProgram(ui[static_cast<std::size_t>(batchKind)].id);
     gl::ActiveTexture(GL_TEXTURE1);
     TextureHandle(batchGlyphs ? *batchGlyphs : *white);
     gl::ActiveTexture(GL_TEXTURE0);
@@ -583,16 +597,17 @@ void RenderSystem::Impl::DrawUi(int width, int height, RenderStats& stats) {
     uiVerts.clear();
   };
   // Plain shapes sample nothing, so they join whatever batch is open.
-  auto use = [&](const Texture* tex, const Texture* glyphs, const Clip2D& clip) {
+  auto use = [&](int kind, const Texture* tex, const Texture* glyphs, const Clip2D& clip) {
     bool clipChanged = clip.enabled != batchClip.enabled || (clip.enabled && clip.rect != batchClip.rect);
     bool texChanged = (tex && batchTexture && tex != batchTexture) || (glyphs && batchGlyphs && glyphs != batchGlyphs);
-    if (clipChanged || texChanged || uiVerts.size() / (kUiFloats * 4) >= kMaxUiQuads) {
+    if (kind != batchKind || clipChanged || texChanged || uiVerts.size() / (kUiFloats * 4) >= kMaxUiQuads) {
       flush();
       batchTexture = batchGlyphs = nullptr;
     }
     if (tex) batchTexture = tex;
     if (glyphs) batchGlyphs = glyphs;
     batchClip = clip;
+    batchKind = kind;
   };
   // One quad: rect, uv rect, colours, mode, radius, radial fill, smoothing.
   auto emit = [&](glm::vec4 rect, glm::vec4 uv, Color c, Color c2, float mode, float radius, float radial, float w,
@@ -652,7 +667,7 @@ void RenderSystem::Impl::DrawUi(int width, int height, RenderStats& stats) {
         if (amount <= 0) continue;
         if (amount < 1) radial = amount + (q.fillOrigin == 1 ? 2.0f : 0.0f);
       }
-      use(tex, nullptr, item.clip);
+      use(radial >= 0 ? kUiRadial : tex ? kUiSprite : kUiShape, tex, nullptr, item.clip);
       glm::vec4 border = tex ? q.sprite->border : glm::vec4(0.0f);
       if (border != glm::vec4(0.0f) && q.fill == FillMethod::None && q.uv == glm::vec4(0, 0, 1, 1) && q.rotation == 0) {
         // Nine-slice: corners keep their pixel size, edges and centre stretch.
@@ -683,20 +698,22 @@ void RenderSystem::Impl::DrawUi(int width, int height, RenderStats& stats) {
       const float smoothing = std::clamp(0.7f * perPixel, 0.01f, 0.25f);
       const bool outline = t.outlineColor.a > 0 && t.outlineWidth > 0;
       const float outlineWidth = outline ? std::min(t.outlineWidth * perPixel, 0.45f) : 0.0f;
+      // Glyphs, then the run's inline sprites: they never overlap, and two
+      // passes keep each in one batch.
       for (const PlacedGlyph& g : layout.glyphs) {
-        if (g.sprite >= 0) {
-          if (!t.sprites || !t.sprites->Has(g.sprite) || !t.sprites->texture) continue;
-          Sprite cell = t.sprites->Cell(g.sprite);
-          use(cell.texture.get(), nullptr, item.clip);
-          emit(g.rect, cell.UV(), Color{1, 1, 1, t.color.a}, Color::Clear(), 1.0f, 0, -1, 0, 0);
-          continue;
-        }
+        if (g.sprite >= 0) continue;
         const Font::AtlasGlyph& a = font->AtlasEntry(g.codepoint);
         if (a.empty) continue;
-        use(nullptr, &font->Atlas(), item.clip);
+        use(kUiText, nullptr, &font->Atlas(), item.clip);
         glm::vec4 r{g.rect.x + a.offset.x * k, g.rect.y + a.offset.y * k, a.size.x * k, a.size.y * k};
-        emit(r, a.uv, t.color, t.outlineColor, outline ? 3.0f : 2.0f, outlineWidth, -1, smoothing, 0);
+        emit(r, a.uv, t.color, t.outlineColor, 2.0f, outlineWidth, -1, smoothing, 0);
         ++stats.glyphs;
+      }
+      for (const PlacedGlyph& g : layout.glyphs) {
+        if (g.sprite < 0 || !t.sprites || !t.sprites->Has(g.sprite) || !t.sprites->texture) continue;
+        Sprite cell = t.sprites->Cell(g.sprite);
+        use(kUiSprite, cell.texture.get(), nullptr, item.clip);
+        emit(g.rect, cell.UV(), Color{1, 1, 1, t.color.a}, Color::Clear(), 1.0f, 0, -1, 0, 0);
       }
     }
   }

@@ -24,6 +24,12 @@ Material& Renderer::GetMaterial(int slot) {
   return *instances_[static_cast<std::size_t>(slot)];
 }
 
+std::vector<Material*> Renderer::Materials() {
+  std::vector<Material*> out;
+  for (int i = 0; i < MaterialCount(); ++i) out.push_back(&GetMaterial(i));
+  return out;
+}
+
 const Material* Renderer::MaterialAt(int slot) const {
   if (slot < 0 || slot >= MaterialCount()) return nullptr;
   auto i = static_cast<std::size_t>(slot);

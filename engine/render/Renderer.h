@@ -32,6 +32,8 @@ class Renderer : public Component {
   // What is drawn at `slot`: the instance if there is one, else the shared
   // material, else null.
   const Material* MaterialAt(int slot) const;
+  // Every slot's own instance (instancing them as GetMaterial does).
+  std::vector<Material*> Materials();
   int MaterialCount() const { return static_cast<int>(sharedMaterials.size()); }
   bool HasInstancedMaterials() const { return !instances_.empty(); }
   // Replaces the shared material at a slot and drops any instance of it.

@@ -182,7 +182,11 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUiFS = R"(#version 300 es
+// One source, four programs: software GL runs every branch of a shader for
+// every pixel, so plain panels must not pay for text and pie fills. The
+// render system prefixes "#version 300 es" and one of UI_SHAPE, UI_SPRITE,
+// UI_TEXT, UI_RADIAL (any quad, with a pie fill).
+inline constexpr const char* kUiFS = R"(
 precision mediump float;
 in vec2 vUV;
 in vec4 vColor;
@@ -193,39 +197,35 @@ uniform sampler2D uTex;    // sprites
 uniform sampler2D uGlyphs; // the font's distance-field atlas
 out vec4 outColor;
 void main() {
-  float mode = vParams.y;  // 0 plain, 1 sprite, 2 text, 3 text with outline
   vec4 c = vColor;
-  if (mode > 1.5) {
-    float d = texture(uGlyphs, vUV).a;
-    float smoothing = vParams.w;
-    float body = smoothstep(0.5 - smoothing, 0.5 + smoothing, d);
-    if (mode > 2.5) {
-      float edge = 0.5 - vParams.x;
-      float outline = smoothstep(edge - smoothing, edge + smoothing, d);
-      c = mix(vec4(vColor2.rgb, vColor2.a * outline), vColor, body);
-    } else {
-      c.a *= body;
-    }
-  } else {
-    if (mode > 0.5) c *= texture(uTex, vUV);
-    float r = vParams.x;
-    if (r > 0.0) {
-      vec2 q = abs(vShape.xy) - (vShape.zw - r);
-      float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-      c.a *= clamp(0.5 - dist, 0.0, 1.0);
-    }
-    float fill = vParams.z;
-    if (fill >= 0.0) {
-      // Clockwise from twelve o'clock; y grows downward on screen.
-      float t = atan(vShape.x, -vShape.y) / 6.2831853;
-      t = fract(t + 1.0);
-      if (fill > 1.5) {  // counter-clockwise origin
-        t = 1.0 - t;
-        fill -= 2.0;
-      }
-      if (t > fill) discard;
-    }
+#if defined(UI_TEXT)
+  float d = texture(uGlyphs, vUV).a;
+  float smoothing = vParams.w;
+  float body = smoothstep(0.5 - smoothing, 0.5 + smoothing, d);
+  float edge = 0.5 - vParams.x;  // outline width; 0 without one
+  float outline = vParams.x > 0.0 ? smoothstep(edge - smoothing, edge + smoothing, d) : 0.0;
+  c = mix(vec4(vColor2.rgb, vColor2.a * outline), vColor, body);
+#else
+#if defined(UI_SPRITE)
+  c *= texture(uTex, vUV);
+#elif defined(UI_RADIAL)
+  if (vParams.y > 0.5) c *= texture(uTex, vUV);
+#endif
+  float r = vParams.x;
+  vec2 q = abs(vShape.xy) - (vShape.zw - r);
+  float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+  c.a *= r > 0.0 ? clamp(0.5 - dist, 0.0, 1.0) : 1.0;
+#if defined(UI_RADIAL)
+  float fill = vParams.z;
+  // Clockwise from twelve o'clock; y grows downward on screen.
+  float t = fract(atan(vShape.x, -vShape.y) / 6.2831853 + 1.0);
+  if (fill > 1.5) {  // counter-clockwise origin
+    t = 1.0 - t;
+    fill -= 2.0;
   }
+  if (t > fill) discard;
+#endif
+#endif
   if (c.a < 0.002) discard;
   outColor = c;
 }

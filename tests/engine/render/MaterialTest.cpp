@@ -129,3 +129,32 @@ TEST(MaterialAsset, LoadsByPathWithItsSprite) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scenes set renderer fields by name: the base's materials and the mesh's own.
+TEST(MeshRendererContent, FieldsReadFromJson) {
+  engine::Engine eng;
+  auto* r = eng.CreateObject("Crate")->AddComponent<engine::MeshRenderer>();
+  const engine::ComponentType* type = r->Type();
+  ASSERT_NE(type, nullptr);
+  auto set = [&](const char* field, const char* json) {
+    const engine::FieldInfo* f = type->FindField(field);
+    ASSERT_NE(f, nullptr) << field;
+    engine::ReadContext c;
+    c.file = "scenes/test.json";
+    f->read(*r, engine::Json::parse(json), c);
+  };
+  engine::Assets::Put<Material>("materials/crate.json", std::make_shared<Material>(engine::ShaderKind::Unlit));
+  set("mesh", R"("wedge")");
+  set("blobShadow", "true");
+  set("sharedMaterials", R"(["materials/crate.json"])");
+  EXPECT_EQ(r->mesh, engine::PrimitiveMesh::Wedge);
+  EXPECT_TRUE(r->blobShadow);
+  ASSERT_EQ(r->MaterialCount(), 1);
+  EXPECT_EQ(r->MaterialAt(0)->shader, engine::ShaderKind::Unlit);
+  EXPECT_THROW(set("mesh", R"("teapot")"), engine::ContentError);
+  engine::Assets::ClearCache();
+}
+
+}  // namespace
