@@ -221,4 +221,21 @@ TEST_F(RenderSystemTest, SpritesKeepTheirOrientationAndBorders) {
   EXPECT_FALSE(isPie(At(*img, {375, 895})));
 }
 
+// A video driver without GL (SDL's "dummy") cannot render: Open says so and
+// leaves the engine as it was, so the game can carry on headless.
+TEST(RenderSystemOpen, FailsCleanlyWithoutGl) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  engine::Engine eng;
+  auto& rs = eng.Subsystem<engine::RenderSystem>();
+  engine::Log::Capture log;
+  EXPECT_FALSE(rs.Open({.width = 320, .height = 480}));
+  EXPECT_FALSE(rs.IsOpen());
+  EXPECT_FALSE(rs.LastError().empty());
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "renderer: " + rs.LastError()));
+  EXPECT_EQ(engine::RenderSystem::Current(), nullptr);
+  eng.SetFixedFrameTime(0.02f);
+  eng.RunFrames(2);  // a closed render system is a no-op in the loop
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+
 }  // namespace
