@@ -91,6 +91,46 @@ std::shared_ptr<Texture> Texture::RoundedRect(int width, int height, float radiu
                       [=](float x, float y) { return RoundedRectDistance(x, y, w, h, radius); });
 }
 
+std::shared_ptr<Texture> Texture::Ring(int size, float thickness, Color color) {
+  float r = static_cast<float>(size) * 0.5f, half = std::max(0.5f, thickness * 0.5f);
+  return FromCoverage(size, size, color, [=](float x, float y) {
+    return std::abs(std::hypot(x - r, y - r) - (r - half)) - half;
+  });
+}
+
+namespace {
+// Signed distance to a convex or star polygon by testing inside-ness with the
+// even-odd rule and measuring to the nearest edge.
+float PolygonDistance(glm::vec2 p, const std::vector<glm::vec2>& poly) {
+  float d = 1e9f;
+  bool inside = false;
+  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    glm::vec2 a = poly[j], b = poly[i], e = b - a, w = p - a;
+    float t = std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
+    d = std::min(d, glm::length(w - e * t));
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x)) inside = !inside;
+  }
+  return inside ? -d : d;
+}
+}  // namespace
+
+std::shared_ptr<Texture> Texture::Star(int size, Color color) {
+  float r = static_cast<float>(size) * 0.5f;
+  std::vector<glm::vec2> poly;
+  for (int i = 0; i < 10; ++i) {
+    float a = -1.5707963f + static_cast<float>(i) * 0.6283185f;
+    float radius = (i % 2 == 0 ? r - 1 : (r - 1) * 0.45f);
+    poly.push_back({r + std::cos(a) * radius, r * 1.06f + std::sin(a) * radius});
+  }
+  return FromCoverage(size, size, color, [&](float x, float y) { return PolygonDistance({x, y}, poly); });
+}
+
+std::shared_ptr<Texture> Texture::Triangle(int size, Color color) {
+  float s = static_cast<float>(size);
+  std::vector<glm::vec2> poly = {{s * 0.5f, 1}, {s - 1, s - 1}, {1, s - 1}};
+  return FromCoverage(size, size, color, [&](float x, float y) { return PolygonDistance({x, y}, poly); });
+}
+
 std::shared_ptr<Texture> Texture::SoftDot(int size) {
   auto t = std::make_shared<Texture>(size, size);
   float r = static_cast<float>(size) * 0.5f;
@@ -187,6 +227,16 @@ std::shared_ptr<Texture> GeneratedTexture(const Json& json, ReadContext& c) {
     FieldCodec<Color>::Read(color, json["color"], c);
   }
   if (kind == "circle") return Texture::Circle(size.x, color);
+  if (kind == "star") return Texture::Star(size.x, color);
+  if (kind == "triangle") return Texture::Triangle(size.x, color);
+  if (kind == "ring") {
+    float thickness = 4;
+    if (json.contains("thickness")) {
+      c.field = "thickness";
+      FieldCodec<float>::Read(thickness, json["thickness"], c);
+    }
+    return Texture::Ring(size.x, thickness, color);
+  }
   if (kind == "softDot") return Texture::SoftDot(size.x);
   if (kind == "solid") return Texture::Solid(size.x, size.y, color);
   if (kind == "roundedRect") {
@@ -210,7 +260,7 @@ std::shared_ptr<Texture> GeneratedTexture(const Json& json, ReadContext& c) {
     return Texture::Stripes(size.x, size.y, colors, vertical);
   }
   c.field = "generate";
-  c.Fail("unknown generated image '" + kind + "' (circle, softDot, solid, roundedRect, stripes)");
+  c.Fail("unknown generated image '" + kind + "' (circle, ring, star, triangle, softDot, solid, roundedRect, stripes)");
 }
 
 std::shared_ptr<const Texture> TextureOf(const Json& json, ReadContext& c) {

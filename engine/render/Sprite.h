@@ -9,7 +9,8 @@
 // Sprite assets (content/sprites/*.json):
 //   { "texture": "textures/coin.png", "rect": [x, y, w, h] }
 //   { "generate": "roundedRect", "size": [64, 64], "radius": 16 }
-//   { "generate": "circle", "size": 64 }
+//   { "generate": "circle", "size": 64 }     (also softDot, solid, stripes,
+//                                             ring + "thickness", star, triangle)
 // Sprite sheet assets (content/sprites/*.json, loaded as SpriteSheet):
 //   { "texture": "textures/flags.png", "grid": [columns, rows] }
 //   { "generate": "stripes", "cellSize": [48, 32],
@@ -50,6 +51,11 @@ class Texture {
   // Equal bands of colours, left to right (vertical) or top to bottom.
   static std::shared_ptr<Texture> Stripes(int width, int height, const std::vector<Color>& colors, bool vertical);
   static std::shared_ptr<Texture> Solid(int width, int height, Color color);
+  // Icons: a ring `thickness` pixels wide, a five-pointed star, a triangle
+  // pointing up (arrows, play buttons; rotate the quad for other directions).
+  static std::shared_ptr<Texture> Ring(int size, float thickness, Color color = Color::White());
+  static std::shared_ptr<Texture> Star(int size, Color color = Color::White());
+  static std::shared_ptr<Texture> Triangle(int size, Color color = Color::White());
 
   // Opaque handle the render system keeps with the texture.
   mutable std::uint32_t gpuHandle = 0;

@@ -227,6 +227,12 @@ TEST(Sprites, GeneratedImagesAndSheets) {
   auto circle = engine::Texture::Circle(32);
   EXPECT_EQ(circle->GetPixel(16, 16).a, 1.0f);
   EXPECT_EQ(circle->GetPixel(0, 0).a, 0.0f);
+  auto ring = engine::Texture::Ring(32, 4);
+  EXPECT_EQ(ring->GetPixel(16, 16).a, 0.0f);  // hollow
+  EXPECT_EQ(ring->GetPixel(16, 1).a, 1.0f);
+  auto star = engine::Texture::Star(64);
+  EXPECT_EQ(star->GetPixel(32, 34).a, 1.0f);
+  EXPECT_EQ(star->GetPixel(32, 60).a, 0.0f);  // between the lower points
   auto rounded = engine::Texture::RoundedRect(64, 32, 12);
   EXPECT_EQ(rounded->GetPixel(0, 0).a, 0.0f);
   EXPECT_EQ(rounded->GetPixel(32, 0).a, 1.0f);

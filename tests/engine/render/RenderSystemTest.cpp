@@ -58,8 +58,8 @@ TEST_F(RenderSystemTest, SceneAndHudLandWhereExpected) {
   EXPECT_LT(filled.r, 0.5f);
   EXPECT_GT(empty.r, 0.9f);
   EXPECT_GT(rs->Stats().glyphs, 10);
-  // One draw per mesh kind, not per object.
-  EXPECT_LT(rs->Stats().drawCalls, 15);
+  // One draw per mesh kind plus the HUD's batches, not one per object (70+).
+  EXPECT_LT(rs->Stats().drawCalls, 20);
   EXPECT_GT(rs->Stats().instances, 30);
 }
 

@@ -137,6 +137,12 @@ inline void DrawHud() {
   small.size = 28;
   small.color = {0.1f, 0.1f, 0.2f, 1};
   engine::Draw2D::Text(small);
+  static auto star = std::make_shared<engine::Sprite>(engine::Texture::Star(64));
+  static auto coin = std::make_shared<engine::Sprite>(engine::Texture::Ring(64, 10));
+  static auto arrow = std::make_shared<engine::Sprite>(engine::Texture::Triangle(64));
+  engine::Draw2D::Quad({.rect = {20, 200, 56, 56}, .color = {1, 0.8f, 0.1f, 1}, .sprite = star});
+  engine::Draw2D::Quad({.rect = {90, 200, 56, 56}, .color = {1, 0.6f, 0.1f, 1}, .sprite = coin});
+  engine::Draw2D::Quad({.rect = {160, 200, 56, 56}, .color = {1, 1, 1, 1}, .sprite = arrow, .rotation = 90});
 }
 
 }  // namespace rendertest
