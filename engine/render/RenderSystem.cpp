@@ -126,16 +126,18 @@ struct RenderSystem::Impl {
 
   struct MeshProgram {
     GLuint id = 0;
-    GLint viewProj, lightDir, lightColor, ambientSky, ambientGround, eye, fogColor, fog, tex, textured;
-  } mesh;
+    GLint viewProj, lightDir, lightColor, ambientSky, ambientGround, eye, fogColor, fog, tex;
+  };
+  std::array<MeshProgram, 2> meshPrograms;  // plain, textured
   struct SkyProgram {
     GLuint id = 0;
     GLint cameraRotation, tanHalfFov, top, horizon, ground;
   } sky;
   struct BillboardProgram {
     GLuint id = 0;
-    GLint viewProj, right, up, tex, textured, softness, eye, fogColor, fog;
-  } billboard;
+    GLint viewProj, right, up, tex, softness, eye, fogColor, fog;
+  };
+  std::array<BillboardProgram, 2> billboardPrograms;  // soft disc, textured
   struct UiProgram {
     GLuint id = 0;
     GLint screen, tex, glyphs;
@@ -198,11 +200,37 @@ struct RenderSystem::Impl {
 };
 
 bool RenderSystem::Impl::Init(std::string& error) {
-  mesh.id = Link(detail::kMeshVS, detail::kMeshFS, error);
-  sky.id = mesh.id ? Link(detail::kSkyVS, detail::kSkyFS, error) : 0;
-  billboard.id = sky.id ? Link(detail::kBillboardVS, detail::kBillboardFS, error) : 0;
+  auto U = [](GLuint p, const char* n) { return gl::GetUniformLocation(p, n); };
+  for (int t = 0; t < 2; ++t) {
+    const std::string prefix = t ? "#version 300 es\n#define TEXTURED 1\n" : "#version 300 es\n";
+    MeshProgram& m = meshPrograms[static_cast<std::size_t>(t)];
+    m.id = Link(detail::kMeshVS, (prefix + detail::kMeshFS).c_str(), error);
+    if (!m.id) return false;
+    m.viewProj = U(m.id, "uViewProj");
+    m.lightDir = U(m.id, "uLightDir");
+    m.lightColor = U(m.id, "uLightColor");
+    m.ambientSky = U(m.id, "uAmbientSky");
+    m.ambientGround = U(m.id, "uAmbientGround");
+    m.eye = U(m.id, "uEye");
+    m.fogColor = U(m.id, "uFogColor");
+    m.fog = U(m.id, "uFog");
+    m.tex = U(m.id, "uTex");
+    BillboardProgram& b = billboardPrograms[static_cast<std::size_t>(t)];
+    b.id = Link(detail::kBillboardVS, (prefix + detail::kBillboardFS).c_str(), error);
+    if (!b.id) return false;
+    b.viewProj = U(b.id, "uViewProj");
+    b.right = U(b.id, "uRight");
+    b.up = U(b.id, "uUp");
+    b.tex = U(b.id, "uTex");
+    b.softness = U(b.id, "uSoftness");
+    b.eye = U(b.id, "uEye");
+    b.fogColor = U(b.id, "uFogColor");
+    b.fog = U(b.id, "uFog");
+  }
+  sky.id = Link(detail::kSkyVS, detail::kSkyFS, error);
+  if (!sky.id) return false;
   const char* uiDefines[kUiKinds] = {"UI_SHAPE", "UI_SPRITE", "UI_TEXT", "UI_RADIAL"};
-  for (int k = 0; k < kUiKinds && billboard.id; ++k) {
+  for (int k = 0; k < kUiKinds; ++k) {
     std::string fs = std::string("#version 300 es\n#define ") + uiDefines[k] + " 1\n" + detail::kUiFS;
     UiProgram& p = ui[static_cast<std::size_t>(k)];
     p.id = Link(detail::kUiVS, fs.c_str(), error);
@@ -211,32 +239,11 @@ bool RenderSystem::Impl::Init(std::string& error) {
     p.tex = gl::GetUniformLocation(p.id, "uTex");
     p.glyphs = gl::GetUniformLocation(p.id, "uGlyphs");
   }
-  if (!billboard.id) return false;
-  auto U = [](GLuint p, const char* n) { return gl::GetUniformLocation(p, n); };
-  mesh.viewProj = U(mesh.id, "uViewProj");
-  mesh.lightDir = U(mesh.id, "uLightDir");
-  mesh.lightColor = U(mesh.id, "uLightColor");
-  mesh.ambientSky = U(mesh.id, "uAmbientSky");
-  mesh.ambientGround = U(mesh.id, "uAmbientGround");
-  mesh.eye = U(mesh.id, "uEye");
-  mesh.fogColor = U(mesh.id, "uFogColor");
-  mesh.fog = U(mesh.id, "uFog");
-  mesh.tex = U(mesh.id, "uTex");
-  mesh.textured = U(mesh.id, "uTextured");
   sky.cameraRotation = U(sky.id, "uCameraRotation");
   sky.tanHalfFov = U(sky.id, "uTanHalfFov");
   sky.top = U(sky.id, "uTop");
   sky.horizon = U(sky.id, "uHorizon");
   sky.ground = U(sky.id, "uGround");
-  billboard.viewProj = U(billboard.id, "uViewProj");
-  billboard.right = U(billboard.id, "uRight");
-  billboard.up = U(billboard.id, "uUp");
-  billboard.tex = U(billboard.id, "uTex");
-  billboard.textured = U(billboard.id, "uTextured");
-  billboard.softness = U(billboard.id, "uSoftness");
-  billboard.eye = U(billboard.id, "uEye");
-  billboard.fogColor = U(billboard.id, "uFogColor");
-  billboard.fog = U(billboard.id, "uFog");
 
   for (int k = 0; k < kMeshKinds; ++k) {
     detail::MeshData data = detail::BuildPrimitive(static_cast<PrimitiveMesh>(k));
@@ -338,7 +345,7 @@ void RenderSystem::Impl::Destroy() {
   gl::DeleteVertexArrays(3, vaos);
   if (!textures.empty()) gl::DeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
   textures.clear();
-  for (GLuint p : {mesh.id, sky.id, billboard.id})
+  for (GLuint p : {meshPrograms[0].id, meshPrograms[1].id, billboardPrograms[0].id, billboardPrograms[1].id, sky.id})
     if (p) gl::DeleteProgram(p);
   for (auto& p : ui)
     if (p.id) gl::DeleteProgram(p.id);
@@ -424,16 +431,18 @@ void RenderSystem::Impl::DrawScene(const Camera& camera, int width, int height, 
   gl::Enable(GL_CULL_FACE);
   gl::CullFace(GL_BACK);
   gl::FrontFace(GL_CCW);
-  gl::UseProgram(mesh.id);
-  gl::UniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  gl::Uniform3f(mesh.lightDir, lightDir.x, lightDir.y, lightDir.z);
-  gl::Uniform3f(mesh.lightColor, lightColor.x, lightColor.y, lightColor.z);
-  gl::Uniform3f(mesh.ambientSky, ambientSky.x, ambientSky.y, ambientSky.z);
-  gl::Uniform3f(mesh.ambientGround, ambientGround.x, ambientGround.y, ambientGround.z);
-  gl::Uniform3f(mesh.eye, eye.x, eye.y, eye.z);
-  gl::Uniform3f(mesh.fogColor, fogColor.x, fogColor.y, fogColor.z);
-  gl::Uniform2f(mesh.fog, fog.x, fog.y);
-  gl::Uniform1i(mesh.tex, 0);
+  for (const MeshProgram& mesh : meshPrograms) {
+    gl::UseProgram(mesh.id);
+    gl::UniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::Uniform3f(mesh.lightDir, lightDir.x, lightDir.y, lightDir.z);
+    gl::Uniform3f(mesh.lightColor, lightColor.x, lightColor.y, lightColor.z);
+    gl::Uniform3f(mesh.ambientSky, ambientSky.x, ambientSky.y, ambientSky.z);
+    gl::Uniform3f(mesh.ambientGround, ambientGround.x, ambientGround.y, ambientGround.z);
+    gl::Uniform3f(mesh.eye, eye.x, eye.y, eye.z);
+    gl::Uniform3f(mesh.fogColor, fogColor.x, fogColor.y, fogColor.z);
+    gl::Uniform2f(mesh.fog, fog.x, fog.y);
+    gl::Uniform1i(mesh.tex, 0);
+  }
   gl::ActiveTexture(GL_TEXTURE0);
 
   // Near objects first so hidden pixels fail the depth test early; the
@@ -446,7 +455,7 @@ void RenderSystem::Impl::DrawScene(const Camera& camera, int width, int height, 
     for (auto& b : buckets) {
       if (b.translucent != translucent || b.data.empty()) continue;
       MeshGpu& m = meshes[static_cast<std::size_t>(b.mesh)];
-      gl::Uniform1f(mesh.textured, b.texture ? 1.0f : 0.0f);
+      gl::UseProgram(meshPrograms[b.texture ? 1 : 0].id);
       if (b.texture) TextureHandle(*b.texture);
       gl::BindVertexArray(m.vao);
       gl::BindBuffer(GL_ARRAY_BUFFER, m.instances);
@@ -485,12 +494,20 @@ void RenderSystem::Impl::DrawScene(const Camera& camera, int width, int height, 
   gl::Enable(GL_BLEND);
   gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl::DepthMask(GL_FALSE);
-  gl::UseProgram(billboard.id);
-  gl::UniformMatrix4fv(billboard.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  gl::Uniform3f(billboard.eye, eye.x, eye.y, eye.z);
-  gl::Uniform3f(billboard.fogColor, fogColor.x, fogColor.y, fogColor.z);
-  gl::Uniform2f(billboard.fog, fog.x, fog.y);
-  gl::Uniform1i(billboard.tex, 0);
+  glm::mat3 camRot = glm::mat3_cast(camera.transform().rotation());
+  glm::vec3 right = camRot[0], up = camRot[1];
+  for (const BillboardProgram& b : billboardPrograms) {
+    gl::UseProgram(b.id);
+    gl::UniformMatrix4fv(b.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::Uniform3f(b.eye, eye.x, eye.y, eye.z);
+    gl::Uniform3f(b.fogColor, fogColor.x, fogColor.y, fogColor.z);
+    gl::Uniform2f(b.fog, fog.x, fog.y);
+    gl::Uniform1i(b.tex, 0);
+    gl::Uniform3f(b.right, right.x, right.y, right.z);
+    gl::Uniform3f(b.up, up.x, up.y, up.z);
+    gl::Uniform1f(b.softness, 0.6f);
+  }
+  const BillboardProgram& soft = billboardPrograms[0];
   gl::BindVertexArray(billboardVao);
   auto drawBillboards = [&](const std::vector<float>& data) {
     gl::BindBuffer(GL_ARRAY_BUFFER, billboardInstances);
@@ -502,17 +519,16 @@ void RenderSystem::Impl::DrawScene(const Camera& camera, int width, int height, 
     stats.triangles += count * 2;
   };
   if (!shadows.empty()) {
-    gl::Uniform3f(billboard.right, 1, 0, 0);
-    gl::Uniform3f(billboard.up, 0, 0, 1);
-    gl::Uniform1f(billboard.textured, 0);
-    gl::Uniform1f(billboard.softness, 0.7f);
+    // Flat on the ground rather than facing the camera.
+    gl::UseProgram(soft.id);
+    gl::Uniform3f(soft.right, 1, 0, 0);
+    gl::Uniform3f(soft.up, 0, 0, 1);
+    gl::Uniform1f(soft.softness, 0.7f);
     drawBillboards(shadows);
+    gl::Uniform3f(soft.right, right.x, right.y, right.z);
+    gl::Uniform3f(soft.up, up.x, up.y, up.z);
+    gl::Uniform1f(soft.softness, 0.6f);
   }
-  glm::mat3 camRot = glm::mat3_cast(camera.transform().rotation());
-  glm::vec3 right = camRot[0], up = camRot[1];
-  gl::Uniform3f(billboard.right, right.x, right.y, right.z);
-  gl::Uniform3f(billboard.up, up.x, up.y, up.z);
-  gl::Uniform1f(billboard.softness, 0.6f);
   if (Engine* e = Engine::CurrentOrNull()) {
     // Systems with the default look share one draw; textured ones draw alone.
     particles.clear();
@@ -531,19 +547,18 @@ void RenderSystem::Impl::DrawScene(const Camera& camera, int width, int height, 
                                glm::radians(p.rotation), 1.0f});
       }
       if (tex && !own.empty()) {
-        gl::Uniform1f(billboard.textured, 1);
+        gl::UseProgram(billboardPrograms[1].id);
         TextureHandle(*tex);
         drawBillboards(own);
       }
     }
     if (!particles.empty()) {
-      gl::Uniform1f(billboard.textured, 0);
+      gl::UseProgram(soft.id);
       drawBillboards(particles);
     }
   }
 
   // Translucent meshes last, over everything opaque.
-  gl::UseProgram(mesh.id);
   gl::Enable(GL_CULL_FACE);
   drawBuckets(true);
   gl::DepthMask(GL_TRUE);

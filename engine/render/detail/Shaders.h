@@ -39,7 +39,9 @@ void main() {
 }
 )";
 
-inline constexpr const char* kMeshFS = R"(#version 300 es
+// Prefixed with "#version 300 es" and, for sprite materials, TEXTURED: a
+// branch on a uniform still costs every pixel its texture fetch in software.
+inline constexpr const char* kMeshFS = R"(
 precision highp float;
 in vec3 vNormal;
 in vec3 vWorld;
@@ -56,11 +58,12 @@ uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFog;          // start, 1 / (end - start); 0 range disables
 uniform sampler2D uTex;
-uniform float uTextured;
 out vec4 outColor;
 void main() {
   vec4 base = vHeight < vShade.x ? vColor2 : vColor1;
-  if (uTextured > 0.5) base *= texture(uTex, vUV);
+#ifdef TEXTURED
+  base *= texture(uTex, vUV);
+#endif
   vec3 n = normalize(vNormal);
   float ndl = max(dot(n, -uLightDir), 0.0);
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
@@ -130,13 +133,13 @@ void main() {
 }
 )";
 
-inline constexpr const char* kBillboardFS = R"(#version 300 es
+// Prefixed like kMeshFS: TEXTURED samples the sprite, else a soft disc.
+inline constexpr const char* kBillboardFS = R"(
 precision highp float;
 in vec2 vLocal;
 in vec4 vColor;
 in vec3 vWorld;
 uniform sampler2D uTex;
-uniform float uTextured;
 uniform float uSoftness;  // 0 hard disc edge .. 1 soft falloff
 uniform vec3 uEye;
 uniform vec3 uFogColor;
@@ -144,13 +147,11 @@ uniform vec2 uFog;
 out vec4 outColor;
 void main() {
   vec4 c = vColor;
-  if (uTextured > 0.5) {
-    c *= texture(uTex, vLocal * vec2(0.5, -0.5) + 0.5);
-  } else {
-    float d = length(vLocal);
-    float a = 1.0 - smoothstep(1.0 - uSoftness, 1.0, d);
-    c.a *= a;
-  }
+#ifdef TEXTURED
+  c *= texture(uTex, vLocal * vec2(0.5, -0.5) + 0.5);
+#else
+  c.a *= 1.0 - smoothstep(1.0 - uSoftness, 1.0, length(vLocal));
+#endif
   if (c.a < 0.004) discard;
   float fog = clamp((distance(vWorld, uEye) - uFog.x) * uFog.y, 0.0, 1.0);
   c.rgb = mix(c.rgb, uFogColor, fog);
