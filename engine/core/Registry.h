@@ -222,6 +222,9 @@ struct FieldCodec<Ref<T>> {
     } else c.Fail("expected a reference {\"ref\": \"object id\"}");
     if (!c.findObject) return;  // checking only
     ReadContext where = c;  // the fixup runs later; keep the location for errors
+    // Only the location: a copy of the pending fixups (each holding its own
+    // copy) would double the work with every reference of the file.
+    where.fixups.clear();
     Ref<T>* slot = &v;
     c.fixups.push_back([slot, id, typeName, where]() mutable {
       GameObject* o = where.findObject(id);

@@ -113,3 +113,37 @@ TEST_F(ContentTemplatesTest, NameTagNamesARacerWithAFlagOfTheSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// The main scene's nesting of the race screens, with the win screen's
+// continue wired to the level system's Reload by name, and a level's nesting
+// of its cameras and steering: many references in one file.
+TEST_F(ContentTemplatesTest, ScenesNestTheScreensAndContinueReloadsTheMainScene) {
+  bool reloaded = false;
+  eng.RegisterScene("Main", [&](engine::Scene) { reloaded = true; });
+  engine::GameObject* root = Spawn(R"({"objects": [{"name": "Scenes", "children": [
+      {"name": "Save Game System", "components": [{"type": "SaveGameSystem"}]},
+      {"id": "levelSystem", "name": "Level System",
+       "components": [{"type": "LevelSystem", "mainScene": "Main", "levelScenes": ["Track01"]}]},
+      {"template": "templates/HUD.json"},
+      {"template": "templates/WinScreen.json", "overrides": {"WinView": {"onContinue": [
+          {"target": {"ref": "levelSystem", "component": "LevelSystem"}, "method": "Reload"}]}}},
+      {"id": "racer", "name": "Racer", "components": [{"type": "Player"}, {"type": "PlayerController"}],
+       "children": [{"name": "Car", "components": [{"type": "Vehicle"}]}]},
+      {"template": "templates/LevelCameras.json",
+       "overrides": {"CamerasManager": {"_player": {"ref": "racer", "component": "Player"}}}},
+      {"template": "templates/LevelHUD.json"}]}]})");
+  Loaded();
+  engine::Input::SetKey(engine::Key::Right, true);
+  eng.RunFrames(3);
+  EXPECT_FALSE(Child(root, "HUD/Onboarding").ActiveSelf());
+  Won(0);
+  ReachedFinish(root->GetComponentInChildren<Player>(), 0);
+  EXPECT_FALSE(Child(root, "Level HUD/Steering").ActiveSelf());
+  Child(root, "Win Screen/Panel/Continue").GetComponent<engine::UiButton>()->Click();
+  eng.Frame();
+  EXPECT_TRUE(reloaded);
+}
+
+}  // namespace
