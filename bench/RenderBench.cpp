@@ -1,7 +1,8 @@
 // Frame time of a race-like picture on the machine's own GL (software on
 // machines without a GPU): a track of ~100 pieces, 6 racers of 6 primitives,
 // blob shadows, a particle effect and the HUD with name tags, at 720x1280
-// offscreen. Reports the median and 99th percentile frame.
+// offscreen. Reports the median and 99th percentile frame, and the CPU time
+// of the whole process per frame (the software renderer's threads included).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -152,7 +153,8 @@ void RenderRaceFrame(benchmark::State& state) {
   engine::Engine eng;
   eng.SetFixedFrameTime(1.0f / 60.0f);
   auto& rs = eng.Subsystem<engine::RenderSystem>();
-  if (!rs.Open({.width = 720, .height = 1280, .vsync = false})) {
+  const int msaa = static_cast<int>(state.range(0));
+  if (!rs.Open({.width = 720, .height = 1280, .vsync = false, .msaa = msaa})) {
     state.SkipWithError(("no GL context: " + rs.LastError()).c_str());
     return;
   }
@@ -200,6 +202,7 @@ void RenderRaceFrame(benchmark::State& state) {
   state.counters["instances"] = rs.Stats().instances;
   state.counters["glyphs"] = rs.Stats().glyphs;
 }
-BENCHMARK(RenderRaceFrame)->Name("Render/RaceFrame720x1280")->Iterations(600)->Unit(benchmark::kMillisecond);
+// The argument is the multisampling count (0: none, the default).
+BENCHMARK(RenderRaceFrame)->Name("Render/RaceFrame720x1280")->Arg(0)->Arg(4)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -42,6 +42,7 @@ constexpr int kUiFloats = 20;
 constexpr int kMaxUiQuads = 16000;  // per flush: 4 vertices each fit 16-bit indices
 
 std::uint64_t g_nextContext = 1;
+std::vector<std::uint64_t> g_liveContexts;  // a dead context's handles need no deleting
 
 GLuint Compile(GLenum type, const char* src, std::string& error) {
   GLuint s = gl::CreateShader(type);
@@ -195,6 +196,23 @@ struct RenderSystem::Impl {
 
   bool Init(std::string& error);
   void Destroy();
+  void ReleaseDeadTextures() {
+    auto& released = ReleasedGpuHandles();
+    for (std::size_t i = 0; i < released.size();) {
+      bool live = std::find(g_liveContexts.begin(), g_liveContexts.end(), released[i].first) != g_liveContexts.end();
+      if (live && released[i].first != contextId) {
+        ++i;
+        continue;
+      }
+      if (live) {
+        GLuint h = released[i].second;
+        gl::DeleteTextures(1, &h);
+        textures.erase(std::remove(textures.begin(), textures.end(), h), textures.end());
+      }
+      released[i] = released.back();
+      released.pop_back();
+    }
+  }
   void DrawScene(const Camera& camera, int width, int height, RenderStats& stats);
   void DrawUi(int width, int height, RenderStats& stats);
 };
@@ -345,6 +363,11 @@ void RenderSystem::Impl::Destroy() {
   gl::DeleteVertexArrays(3, vaos);
   if (!textures.empty()) gl::DeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
   textures.clear();
+  // Handles of this context die with it.
+  g_liveContexts.erase(std::remove(g_liveContexts.begin(), g_liveContexts.end(), contextId), g_liveContexts.end());
+  auto& released = ReleasedGpuHandles();
+  released.erase(std::remove_if(released.begin(), released.end(), [&](auto& r) { return r.first == contextId; }),
+                 released.end());
   for (GLuint p : {meshPrograms[0].id, meshPrograms[1].id, billboardPrograms[0].id, billboardPrograms[1].id, sky.id})
     if (p) gl::DeleteProgram(p);
   for (auto& p : ui)
@@ -776,6 +799,7 @@ bool RenderSystem::Open(const WindowOptions& options) {
   if (!impl_->context) return fail(std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError());
   SDL_GL_MakeCurrent(impl_->window, impl_->context);
   impl_->contextId = g_nextContext++;
+  g_liveContexts.push_back(impl_->contextId);
   const char* missing = nullptr;
   if (!gl::Load(&missing)) return fail(std::string("OpenGL ES function missing: ") + missing);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);  // not every driver can; harmless then
@@ -898,6 +922,7 @@ void RenderSystem::PumpEvents() {
 void RenderSystem::DrawFrame() {
   stats_ = {};
   SDL_GL_MakeCurrent(impl_->window, impl_->context);
+  impl_->ReleaseDeadTextures();
   int w = Width(), h = Height();
   gl::Viewport(0, 0, w, h);
   if (const Camera* camera = Camera::Main()) {

@@ -49,6 +49,18 @@ Texture::Texture(int width, int height)
     : width_(std::max(1, width)), height_(std::max(1, height)),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0) {}
 
+Texture::~Texture() {
+  if (gpuHandle) ReleasedGpuHandles().emplace_back(gpuContext, gpuHandle);
+}
+
+Texture::Texture(const Texture& other)
+    : smooth(other.smooth), width_(other.width_), height_(other.height_), pixels_(other.pixels_) {}
+
+std::vector<std::pair<std::uint64_t, std::uint32_t>>& ReleasedGpuHandles() {
+  static auto* released = new std::vector<std::pair<std::uint64_t, std::uint32_t>>();
+  return *released;
+}
+
 Color Texture::GetPixel(int x, int y) const {
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);

@@ -29,6 +29,9 @@ namespace engine {
 class Texture {
  public:
   Texture(int width, int height);  // transparent black
+  ~Texture();
+  Texture(const Texture& other);  // a copy has no GPU handle of its own
+  Texture& operator=(const Texture&) = delete;
   int Width() const { return width_; }
   int Height() const { return height_; }
   // RGBA8, rows top to bottom.
@@ -57,7 +60,8 @@ class Texture {
   static std::shared_ptr<Texture> Star(int size, Color color = Color::White());
   static std::shared_ptr<Texture> Triangle(int size, Color color = Color::White());
 
-  // Opaque handle the render system keeps with the texture.
+  // Opaque handle the render system keeps with the texture. A texture that
+  // dies leaves its handle in ReleasedGpuHandles for the render system.
   mutable std::uint32_t gpuHandle = 0;
   mutable std::uint64_t gpuVersion = 0;
   mutable std::uint64_t gpuContext = 0;  // which context the handle belongs to
@@ -67,6 +71,10 @@ class Texture {
   std::vector<std::uint8_t> pixels_;
   std::uint64_t version_ = 1;
 };
+
+// GPU handles of destroyed textures, with the context they belong to; the
+// render system deletes its own at the start of each frame.
+std::vector<std::pair<std::uint64_t, std::uint32_t>>& ReleasedGpuHandles();
 
 class Sprite {
  public:

@@ -221,6 +221,24 @@ TEST_F(RenderSystemTest, SpritesKeepTheirOrientationAndBorders) {
   EXPECT_FALSE(isPie(At(*img, {375, 895})));
 }
 
+// Textures made and dropped while the game runs give their GPU memory back.
+TEST_F(RenderSystemTest, DroppedTexturesAreReleased) {
+  struct Painter : engine::Component {
+    std::shared_ptr<engine::Sprite> sprite;
+    void OnLateFrame() override {
+      if (sprite) engine::Draw2D::Quad({.rect = {0, 0, 64, 64}, .sprite = sprite});
+    }
+  };
+  auto* p = engine.CreateObject("Painter")->AddComponent<Painter>();
+  p->sprite = std::make_shared<engine::Sprite>(engine::Texture::Circle(32));
+  engine.Frame();
+  ASSERT_NE(p->sprite->texture->gpuHandle, 0u);
+  p->sprite.reset();
+  EXPECT_EQ(engine::ReleasedGpuHandles().size(), 1u);
+  engine.Frame();
+  EXPECT_TRUE(engine::ReleasedGpuHandles().empty());
+}
+
 // A video driver without GL (SDL's "dummy") cannot render: Open says so and
 // leaves the engine as it was, so the game can carry on headless.
 TEST(RenderSystemOpen, FailsCleanlyWithoutGl) {
