@@ -1,6 +1,7 @@
 #include "engine/core/Object.h"
 
 #include <cassert>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -13,6 +14,7 @@ struct Table {
   std::vector<Slot> slots{1};  // slot 0 stays empty
   std::vector<std::uint32_t> free;
   std::size_t live = 0;
+  std::unordered_set<const void*> addresses;
 };
 Table& TheTable() {
   static Table table;
@@ -33,6 +35,7 @@ Object::Object() {
   t.slots[index].object = this;
   id_ = {index, t.slots[index].generation};
   ++t.live;
+  t.addresses.insert(this);
 }
 
 Object::~Object() {
@@ -43,6 +46,7 @@ Object::~Object() {
   ++s.generation;
   t.free.push_back(id_.index);
   --t.live;
+  t.addresses.erase(this);
 }
 
 Object* Object::Lookup(ObjectId id) {
@@ -53,5 +57,7 @@ Object* Object::Lookup(ObjectId id) {
 }
 
 std::size_t Object::LiveCount() { return TheTable().live; }
+
+bool Object::IsLiveAddress(const void* p) { return TheTable().addresses.count(p) != 0; }
 
 }  // namespace engine

@@ -29,6 +29,9 @@ class Object {
 
   // Live object for an id, or null when it has died.
   static Object* Lookup(ObjectId id);
+  // Whether an address is a live object; never reads through it, so a
+  // pointer to a dead object is safe to ask about.
+  static bool IsLiveAddress(const void* p);
   static std::size_t LiveCount();
 
  protected:
@@ -67,6 +70,6 @@ class Ref {
 
 // Alive-test for anything that may be a raw pointer, a Ref or absent.
 template <class T>
-bool IsAlive(const T* p) { return p && Object::Lookup(static_cast<const Object*>(p)->Id()) == p; }
+bool IsAlive(const T* p) { return p && Object::IsLiveAddress(static_cast<const Object*>(p)); }
 
 }  // namespace engine
