@@ -234,6 +234,7 @@ TEST_F(RenderSystemTest, DroppedTexturesAreReleased) {
   engine.Frame();
   ASSERT_NE(p->sprite->texture->gpuHandle, 0u);
   p->sprite.reset();
+  engine.Frame();  // last frame's 2D list lets go of it here
   EXPECT_EQ(engine::ReleasedGpuHandles().size(), 1u);
   engine.Frame();
   EXPECT_TRUE(engine::ReleasedGpuHandles().empty());
