@@ -42,7 +42,6 @@ constexpr int kUiFloats = 20;
 constexpr int kMaxUiQuads = 16000;  // per flush: 4 vertices each fit 16-bit indices
 
 std::uint64_t g_nextContext = 1;
-std::vector<std::uint64_t> g_liveContexts;  // a dead context's handles need no deleting
 
 GLuint Compile(GLenum type, const char* src, std::string& error) {
   GLuint s = gl::CreateShader(type);
@@ -199,7 +198,7 @@ struct RenderSystem::Impl {
   void ReleaseDeadTextures() {
     auto& released = ReleasedGpuHandles();
     for (std::size_t i = 0; i < released.size();) {
-      bool live = std::find(g_liveContexts.begin(), g_liveContexts.end(), released[i].first) != g_liveContexts.end();
+      bool live = std::find(LiveGpuContexts().begin(), LiveGpuContexts().end(), released[i].first) != LiveGpuContexts().end();
       if (live && released[i].first != contextId) {
         ++i;
         continue;
@@ -364,7 +363,7 @@ void RenderSystem::Impl::Destroy() {
   if (!textures.empty()) gl::DeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
   textures.clear();
   // Handles of this context die with it.
-  g_liveContexts.erase(std::remove(g_liveContexts.begin(), g_liveContexts.end(), contextId), g_liveContexts.end());
+  LiveGpuContexts().erase(std::remove(LiveGpuContexts().begin(), LiveGpuContexts().end(), contextId), LiveGpuContexts().end());
   auto& released = ReleasedGpuHandles();
   released.erase(std::remove_if(released.begin(), released.end(), [&](auto& r) { return r.first == contextId; }),
                  released.end());
@@ -799,7 +798,7 @@ bool RenderSystem::Open(const WindowOptions& options) {
   if (!impl_->context) return fail(std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError());
   SDL_GL_MakeCurrent(impl_->window, impl_->context);
   impl_->contextId = g_nextContext++;
-  g_liveContexts.push_back(impl_->contextId);
+  LiveGpuContexts().push_back(impl_->contextId);
   const char* missing = nullptr;
   if (!gl::Load(&missing)) return fail(std::string("OpenGL ES function missing: ") + missing);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);  // not every driver can; harmless then

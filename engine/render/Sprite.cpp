@@ -50,7 +50,14 @@ Texture::Texture(int width, int height)
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0) {}
 
 Texture::~Texture() {
-  if (gpuHandle) ReleasedGpuHandles().emplace_back(gpuContext, gpuHandle);
+  auto& live = LiveGpuContexts();
+  if (gpuHandle && std::find(live.begin(), live.end(), gpuContext) != live.end())
+    ReleasedGpuHandles().emplace_back(gpuContext, gpuHandle);
+}
+
+std::vector<std::uint64_t>& LiveGpuContexts() {
+  static auto* live = new std::vector<std::uint64_t>();
+  return *live;
 }
 
 Texture::Texture(const Texture& other)

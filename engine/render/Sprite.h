@@ -75,6 +75,8 @@ class Texture {
 // GPU handles of destroyed textures, with the context they belong to; the
 // render system deletes its own at the start of each frame.
 std::vector<std::pair<std::uint64_t, std::uint32_t>>& ReleasedGpuHandles();
+// Contexts that are open; handles of others need no deleting.
+std::vector<std::uint64_t>& LiveGpuContexts();
 
 class Sprite {
  public:

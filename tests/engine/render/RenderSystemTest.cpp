@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 
 #include "TestScene.h"
@@ -232,12 +233,17 @@ TEST_F(RenderSystemTest, DroppedTexturesAreReleased) {
   auto* p = engine.CreateObject("Painter")->AddComponent<Painter>();
   p->sprite = std::make_shared<engine::Sprite>(engine::Texture::Circle(32));
   engine.Frame();
-  ASSERT_NE(p->sprite->texture->gpuHandle, 0u);
+  const std::pair<std::uint64_t, std::uint32_t> handle{p->sprite->texture->gpuContext, p->sprite->texture->gpuHandle};
+  ASSERT_NE(handle.second, 0u);
+  auto pending = [&] {
+    auto& r = engine::ReleasedGpuHandles();
+    return std::count(r.begin(), r.end(), handle);
+  };
   p->sprite.reset();
   engine.Frame();  // last frame's 2D list lets go of it here
-  EXPECT_EQ(engine::ReleasedGpuHandles().size(), 1u);
+  EXPECT_EQ(pending(), 1);
   engine.Frame();
-  EXPECT_TRUE(engine::ReleasedGpuHandles().empty());
+  EXPECT_EQ(pending(), 0);
 }
 
 // A video driver without GL (SDL's "dummy") cannot render: Open says so and
