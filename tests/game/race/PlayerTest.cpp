@@ -81,7 +81,7 @@ TEST_F(PlayerTest, ASecondSwitchWithinTheDelayIsIgnored) {
   std::vector<std::string> switchedTo;
   human->onSwitched.AddListener([&] { ++begun; });
   human->OnSwitched.Add([&](Vehicle* v) { switchedTo.push_back(v->gameObject().Name()); });
-  Vehicle* car = human->CurrentVehicle();
+  engine::Ref<Vehicle> car = human->CurrentVehicle();
 
   human->Switch(VehicleTemplateOf("Flyer"), {0, 0, 10});
   EXPECT_EQ(begun, 1);
@@ -90,7 +90,7 @@ TEST_F(PlayerTest, ASecondSwitchWithinTheDelayIsIgnored) {
   eng.RunFor(0.3f);
   EXPECT_EQ(switchedTo, (Seen{"Flyer"}));
   EXPECT_EQ(begun, 1);
-  EXPECT_FALSE(engine::IsAlive(car)) << "the old vehicle's object is gone";
+  EXPECT_FALSE(car.Alive()) << "the old vehicle's object is gone";
   ASSERT_EQ(human->CurrentVehicle()->gameObject().Name(), "Flyer");
   EXPECT_EQ(human->CurrentVehicle()->SwitchOrigin(), glm::vec3(0, 0, 10));
   EXPECT_EQ(human->CurrentVehicle()->transform().parent()->gameObject().Name(), "Vehicles");

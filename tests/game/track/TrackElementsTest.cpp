@@ -74,11 +74,11 @@ class WallTest : public TrackTest {
   }
   int Loose() const {
     int n = 0;
-    for (auto* p : pieces) n += !p->isKinematic();
+    for (auto& p : pieces) n += p && !p->isKinematic();
     return n;
   }
   Wall* wall = nullptr;
-  std::vector<engine::Rigidbody*> pieces;
+  std::vector<engine::Ref<engine::Rigidbody>> pieces;
 };
 
 TEST_F(WallTest, ARacerBreaksItOnceAndThePiecesStay) {
@@ -94,7 +94,7 @@ TEST_F(WallTest, ARacerBreaksItOnceAndThePiecesStay) {
   EXPECT_EQ(Loose(), 3);
   EXPECT_EQ(eng.FindObjectByName("Wall")->GetComponent<Wall>(), nullptr);
   EXPECT_NE(eng.FindObjectByName("Wall"), nullptr);
-  for (auto* p : pieces) EXPECT_TRUE(engine::IsAlive(p));
+  for (auto& p : pieces) EXPECT_TRUE(p.Alive());
 }
 
 TEST_F(WallTest, AnExplodingProjectileBreaksItToo) {
