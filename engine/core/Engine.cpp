@@ -53,7 +53,11 @@ void CollectSubtree(GameObject& o, std::vector<GameObject*>& out) {
 }
 }  // namespace
 
-Engine::Engine() : previous_(g_current) { g_current = this; }
+Engine::Engine() : previous_(g_current) {
+  static std::uint64_t nextId = 1;
+  id_ = nextId++;
+  g_current = this;
+}
 
 Engine::~Engine() {
   // Unload everything while this engine is still current, so OnDestroy hooks

@@ -66,6 +66,8 @@ class Engine {
 
   static Engine& Current();
   static Engine* CurrentOrNull();
+  // Unique per engine made in this process (engines in tests can share an address).
+  std::uint64_t Id() const { return id_; }
 
   // ---- time and loop ------------------------------------------------------
   TimeState& time() { return time_; }
@@ -236,6 +238,7 @@ class Engine {
   std::unordered_map<std::type_index, std::unique_ptr<EngineSubsystem>> subsystems_;
   std::vector<EngineSubsystem*> subsystemOrder_;
   Engine* previous_ = nullptr;
+  std::uint64_t id_ = 0;
 };
 
 // Shorthands for the current engine.

@@ -9,6 +9,7 @@ struct List {
   std::vector<DrawItem2D> items;
   Clip2D clip;
   long long frame = -1;
+  std::uint64_t engine = 0;
 };
 List& L() {
   static List l;
@@ -18,11 +19,16 @@ List& L() {
 List& Fresh() {
   List& l = L();
   long long frame = -1;
-  if (Engine* e = Engine::CurrentOrNull()) frame = e->time().frameCount;
-  if (frame != l.frame) {
+  std::uint64_t engine = 0;
+  if (Engine* e = Engine::CurrentOrNull()) {
+    frame = e->time().frameCount;
+    engine = e->Id();
+  }
+  if (frame != l.frame || engine != l.engine) {
     l.items.clear();
     l.clip = {};
     l.frame = frame;
+    l.engine = engine;
   }
   return l;
 }
