@@ -126,7 +126,7 @@ struct RenderSystem::Impl {
 
   struct MeshProgram {
     GLuint id = 0;
-    GLint viewProj, lightDir, lightColor, ambientSky, ambientGround, eye, fogColor, fog, tex;
+    GLint viewProj, lightDir, lightColor, ambientSky, ambientGround, eye, viewForward, fogColor, fog, tex;
   };
   std::array<MeshProgram, 2> meshPrograms;  // plain, textured
   struct SkyProgram {
@@ -229,6 +229,7 @@ bool RenderSystem::Impl::Init(std::string& error) {
     m.ambientSky = U(m.id, "uAmbientSky");
     m.ambientGround = U(m.id, "uAmbientGround");
     m.eye = U(m.id, "uEye");
+    m.viewForward = U(m.id, "uViewForward");
     m.fogColor = U(m.id, "uFogColor");
     m.fog = U(m.id, "uFog");
     m.tex = U(m.id, "uTex");
@@ -384,10 +385,11 @@ void RenderSystem::Impl::DrawScene(const Camera& camera, int width, int height, 
   const glm::vec3 eye = camera.transform().position();
   const Frustum frustum(viewProj);
 
-  Color clear = look.skyGradient ? look.skyHorizonColor : camera.clearColor;
+  // The sky covers every pixel the scene leaves, so only depth needs clearing then.
+  Color clear = camera.clearColor;
   gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
   gl::DepthMask(GL_TRUE);
-  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl::Clear(look.skyGradient ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   // Light: the scene's sun, or a soft default from above and behind.
   const Light* light = Light::Main();
@@ -461,6 +463,8 @@ void RenderSystem::Impl::DrawScene(const Camera& camera, int width, int height, 
     gl::Uniform3f(mesh.ambientSky, ambientSky.x, ambientSky.y, ambientSky.z);
     gl::Uniform3f(mesh.ambientGround, ambientGround.x, ambientGround.y, ambientGround.z);
     gl::Uniform3f(mesh.eye, eye.x, eye.y, eye.z);
+    glm::vec3 forward = camera.transform().forward();
+    gl::Uniform3f(mesh.viewForward, forward.x, forward.y, forward.z);
     gl::Uniform3f(mesh.fogColor, fogColor.x, fogColor.y, fogColor.z);
     gl::Uniform2f(mesh.fog, fog.x, fog.y);
     gl::Uniform1i(mesh.tex, 0);

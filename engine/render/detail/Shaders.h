@@ -3,7 +3,9 @@
 namespace engine::detail {
 
 // Instanced primitives: lit, unlit and two-tone in one program, so a whole
-// mesh kind draws in one call whatever its materials.
+// mesh kind draws in one call whatever its materials. The light has no
+// highlight, so it is worked out per vertex (exact on flat faces, smooth on
+// round ones) and each pixel only picks its colour and fog.
 inline constexpr const char* kMeshVS = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -17,24 +19,34 @@ layout(location = 8) in vec4 iColor2;
 layout(location = 9) in vec4 iParams;  // split (0..1 of height), emission, unlit, unused
 layout(location = 10) in vec4 iUVRect; // u0, v0, u1, v1 of the sprite in its texture
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
+uniform vec3 uLightDir;     // travel direction
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uEye;
+uniform vec3 uViewForward;
+out vec3 vLight;
+out float vDepth;   // along the view axis; linear, so exact per pixel
 out vec2 vUV;
 out float vHeight;  // 0 bottom .. 1 top of the unit mesh
 flat out vec4 vColor1;
 flat out vec4 vColor2;
-flat out vec3 vShade;  // split, emission, unlit
+flat out vec3 vShade;  // split, emission or unlit
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPos, 1.0);
-  mat3 m = mat3(model);
-  vNormal = normalize(transpose(inverse(m)) * aNormal);
-  vWorld = world.xyz;
+  vec3 n = normalize(transpose(inverse(mat3(model))) * aNormal);
+  float ndl = max(dot(n, -uLightDir), 0.0);
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  // Ambient fills the shade so no face goes flat grey; the sun adds on top
+  // without clipping bright colours to white.
+  vLight = ambient * 0.78 + uLightColor * ndl * 0.48;
+  vDepth = dot(world.xyz - uEye, uViewForward);
   vUV = mix(iUVRect.xy, iUVRect.zw, aUV);
   vHeight = aPos.y + 0.5;
   vColor1 = iColor1;
   vColor2 = iColor2;
-  vShade = iParams.xyz;
+  vShade = vec3(iParams.x, max(iParams.y, iParams.z), 0.0);
   gl_Position = uViewProj * world;
 }
 )";
@@ -43,20 +55,15 @@ void main() {
 // branch on a uniform still costs every pixel its texture fetch in software.
 inline constexpr const char* kMeshFS = R"(
 precision highp float;
-in vec3 vNormal;
-in vec3 vWorld;
+in vec3 vLight;
+in float vDepth;
 in vec2 vUV;
 in float vHeight;
 flat in vec4 vColor1;
 flat in vec4 vColor2;
 flat in vec3 vShade;
-uniform vec3 uLightDir;     // travel direction
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uEye;
 uniform vec3 uFogColor;
-uniform vec2 uFog;          // start, 1 / (end - start); 0 range disables
+uniform vec2 uFog;          // start, 1 / (end - start); 0 disables
 uniform sampler2D uTex;
 out vec4 outColor;
 void main() {
@@ -64,17 +71,12 @@ void main() {
 #ifdef TEXTURED
   base *= texture(uTex, vUV);
 #endif
-  vec3 n = normalize(vNormal);
-  float ndl = max(dot(n, -uLightDir), 0.0);
-  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  // Ambient fills the shade so no face goes flat grey; the sun adds on top
-  // without clipping bright colours to white.
-  vec3 lit = base.rgb * (ambient * 0.78 + uLightColor * ndl * 0.48);
+  vec3 lit = base.rgb * vLight;
   // A touch more saturation reads better on a small screen.
   float grey = dot(lit, vec3(0.299, 0.587, 0.114));
   lit = max(mix(vec3(grey), lit, 1.12), 0.0);
-  vec3 color = mix(lit, base.rgb, max(vShade.y, vShade.z));
-  float fog = clamp((distance(vWorld, uEye) - uFog.x) * uFog.y, 0.0, 1.0);
+  vec3 color = mix(lit, base.rgb, vShade.y);
+  float fog = clamp((vDepth - uFog.x) * uFog.y, 0.0, 1.0);
   color = mix(color, uFogColor, fog * fog * (3.0 - 2.0 * fog));
   outColor = vec4(color, base.a);
 }
