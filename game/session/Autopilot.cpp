@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
@@ -10,58 +11,116 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiRect.h"
+#include "game/race/Player.h"
 #include "game/race/PlayerController.h"
 #include "game/track/Booster.h"
 #include "game/track/Obstacle.h"
+#include "game/track/Wall.h"
 
 namespace session {
 namespace {
 
 using engine::PointerEvent;
 
-constexpr float kLookAhead = 28.0f;    // units of track the pilot plans over
-constexpr float kObstacleClear = 2.2f; // sideways gap it keeps from an obstacle's centre
-constexpr float kBoosterReach = 3.5f;  // how far sideways it goes for a booster
+// Sizes of the pieces as the track templates build them, plus the racer's
+// own half width (1.3 wide): how far off centre still counts as a hit.
+constexpr float kRacerHalfWidth = 0.65f;
+constexpr float kCrateClear = 0.6f + kRacerHalfWidth + 0.6f;  // a crate's half size, the racer's, some air
+constexpr float kBoosterReach = 2.0f + kRacerHalfWidth - 0.9f; // well inside the 4-wide pad
+constexpr float kWallHalf = 4.0f + kRacerHalfWidth + 0.3f;     // the 8-wide brick wall
+// The road is 12 wide; lanes the pilot considers, keeping off the barriers.
+constexpr float kLaneMax = 4.8f;
+constexpr float kLaneStep = 0.4f;
+// Sideways reach: turning in, crossing over and settling, the racer moves
+// about one unit sideways per 3 units along the track.
+constexpr float kAlongPerSideways = 3.0f;
+// Progress check: less than this many units along z in a second is stuck.
+constexpr float kStuckProgress = 2.0f;
+constexpr double kStuckWindow = 1.0;
+constexpr double kFreeFor = 0.8;
+constexpr int kButtonLookInterval = 10;  // frames between looks for a continue button
 
-void Push(PointerEvent::Type type, glm::vec2 at) {
-  engine::Input::PushPointer({type, 1, at});
-}
+void Push(PointerEvent::Type type, glm::vec2 at) { engine::Input::PushPointer({type, 1, at}); }
 
-// Where the pilot wants to be sideways: away from the nearest obstacle ahead,
-// toward a booster ahead when it is in reach, otherwise where it is.
-float ChooseLane(glm::vec3 p) {
-  auto& e = engine::Engine::Current();
-  float lane = p.x;
-  float nearestObstacle = kLookAhead;
-  for (Obstacle* o : e.FindObjectsOfType<Obstacle>()) {
-    glm::vec3 q = o->transform().position();
-    float ahead = q.z - p.z;
-    if (ahead < 0.5f || ahead > nearestObstacle) continue;
-    if (std::abs(q.x - p.x) > kObstacleClear) continue;
-    nearestObstacle = ahead;
-    // Pass on the side with more room toward the track's centre line.
-    lane = (q.x > 0.0f) ? q.x - kObstacleClear - 0.3f : q.x + kObstacleClear + 0.3f;
-  }
-  if (nearestObstacle < kLookAhead) return lane;
-  float nearestBooster = kLookAhead;
-  for (Booster* b : e.FindObjectsOfType<Booster>()) {
-    glm::vec3 q = b->transform().position();
-    float ahead = q.z - p.z;
-    if (ahead < 1.0f || ahead > nearestBooster || std::abs(q.x - p.x) > kBoosterReach) continue;
-    nearestBooster = ahead;
-    lane = q.x;
-  }
-  return lane;
-}
+// Broken walls drop their component and destroyed pieces their object: both
+// read as gone.
+bool Alive(const Autopilot::Piece& p) { return engine::Object::Lookup(p.id) != nullptr; }
 
 }  // namespace
+
+Autopilot::Autopilot() = default;
 
 float Autopilot::SteerToward(glm::vec3 position, glm::vec3 velocity, float targetX) {
   // Proportional on the sideways error, damped by the sideways speed so the
   // racer settles on the lane instead of weaving across it.
   float error = targetX - position.x;
-  float steer = 0.35f * error - 0.25f * velocity.x;
+  float steer = 0.9f * error - 0.12f * velocity.x;
   return std::clamp(steer, -1.0f, 1.0f);
+}
+
+float Autopilot::ChooseLane(glm::vec3 p, float current, const std::vector<Piece>& pieces, const Form& form) {
+  float best = current, bestCost = std::numeric_limits<float>::max();
+  const int lanes = static_cast<int>(std::round(2 * kLaneMax / kLaneStep));
+  for (int i = 0; i <= lanes; ++i) {
+    const float lane = -kLaneMax + kLaneStep * static_cast<float>(i);
+    // Moving costs a little, and so does leaving the lane already chosen, so
+    // the pilot does not dither between two equal lanes.
+    float cost = 0.12f * std::abs(lane - p.x) + 0.04f * std::abs(lane);
+    if (std::abs(lane - current) > 0.3f) cost += 0.6f;
+    for (const Piece& piece : pieces) {
+      const float ahead = piece.at.z - p.z;
+      // Crates are always seen in time to dodge, however short-sighted the form.
+      const float horizon = piece.kind == Piece::Kind::Crate ? std::max(form.lookAhead, 12.0f) : form.lookAhead;
+      if (ahead < 0.3f || ahead > horizon) continue;
+      // Where the racer will be sideways when it gets there.
+      const float reach = ahead / kAlongPerSideways;
+      const float x = p.x + std::clamp(lane - p.x, -reach, reach);
+      const float off = std::abs(x - piece.at.x);
+      const float nearness = 1.0f - ahead / (horizon + 1.0f);
+      switch (piece.kind) {
+        case Piece::Kind::Crate:
+          if (off < kCrateClear) cost += 100.0f * (1.0f + nearness);
+          break;
+        case Piece::Kind::Wall:
+          if (piece.wanted && off < kWallHalf) cost += 6.0f * (0.5f + nearness);
+          break;
+        case Piece::Kind::Booster:
+          if (piece.wanted && off < kBoosterReach) cost -= 5.0f * (0.5f + nearness);
+          break;
+      }
+    }
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = lane;
+    }
+  }
+  return best;
+}
+
+void Autopilot::NewRace(PlayerController& controller) {
+  auto& e = engine::Engine::Current();
+  controller_ = &controller;
+  stick_ = e.FindObjectOfType<engine::Joystick>();
+  // This race's form. Draws happen in a fixed order (form, then one per
+  // piece in scene order), so a seed replays the same decisions.
+  const float sight = random_.NextFloat();
+  form_.lookAhead = 14.0f + 16.0f * sight;
+  form_.boosterChance = 0.2f + 0.75f * random_.NextFloat();
+  form_.wallChance = 0.15f + 0.8f * random_.NextFloat();
+  pieces_.clear();
+  for (Obstacle* o : e.FindObjectsOfType<Obstacle>())
+    pieces_.push_back({Piece::Kind::Crate, o->transform().position(), kCrateClear, o->Id(), true});
+  for (Booster* b : e.FindObjectsOfType<Booster>())
+    pieces_.push_back({Piece::Kind::Booster, b->transform().position(), kBoosterReach, b->Id(),
+                       random_.NextFloat() < form_.boosterChance});
+  for (Wall* w : e.FindObjectsOfType<Wall>())
+    pieces_.push_back({Piece::Kind::Wall, w->transform().position(), kWallHalf, w->Id(),
+                       random_.NextFloat() < form_.wallChance});
+  lane_ = controller.transform().position().x;
+  watchZ_ = controller.transform().position().z;
+  watchAt_ = e.time().time;
+  freeUntil_ = -1.0;
+  freeSide_ = 1.0f;
 }
 
 void Autopilot::Release() {
@@ -75,9 +134,10 @@ bool Autopilot::TapContinue() {
     --tapCooldown_;
     return false;
   }
+  tapCooldown_ = kButtonLookInterval;
   for (engine::UiButton* b : engine::Engine::Current().FindObjectsOfType<engine::UiButton>()) {
     const std::string& n = b->gameObject().Name();
-    if (n.find("Continue") == std::string::npos) continue;
+    if (n.find("Continue") == std::string::npos || !b->IsActiveAndEnabled()) continue;
     auto* rect = b->GetComponent<engine::UiRect>();
     if (!rect) continue;
     Release();
@@ -92,18 +152,46 @@ bool Autopilot::TapContinue() {
 
 void Autopilot::Steer() {
   auto& e = engine::Engine::Current();
-  PlayerController* pc = e.FindObjectOfType<PlayerController>();
-  engine::Joystick* stick = e.FindObjectOfType<engine::Joystick>();
-  if (!pc || !stick) {
+  PlayerController* pc = controller_.Get();
+  if (!pc) {
+    // A new level (or none yet): look once per frame until one is loaded.
+    pc = e.FindObjectOfType<PlayerController>();
+    if (pc) NewRace(*pc);
+  }
+  engine::Joystick* stick = stick_.Get();
+  if (!pc || !stick || !stick->IsActiveAndEnabled()) {
     Release();
     return;
   }
   auto* rect = stick->GetComponent<engine::UiRect>();
   if (!rect) return;
-  glm::vec3 p = pc->transform().position();
+
+  for (std::size_t i = 0; i < pieces_.size();)
+    if (Alive(pieces_[i])) ++i;
+    else pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(i));
+
+  const glm::vec3 p = pc->transform().position();
   glm::vec3 v{0.0f};
   if (auto* body = pc->GetComponent<engine::Rigidbody>()) v = body->velocity();
-  float steer = SteerToward(p, v, ChooseLane(p));
+  const double now = e.time().time;
+  if (pc->IsPlaying() && now - watchAt_ >= kStuckWindow) {
+    // Pinned against something (a crate it clipped, another racer): steer
+    // hard toward the roomier side for a moment, the other side next time.
+    if (p.z - watchZ_ < kStuckProgress) {
+      const bool again = now - freeUntil_ < kStuckWindow + 0.1;
+      freeSide_ = again ? -freeSide_ : (p.x > 0 ? -1.0f : 1.0f);
+      freeUntil_ = now + kFreeFor;
+    }
+    watchZ_ = p.z;
+    watchAt_ = now;
+  }
+  float steer;
+  if (now < freeUntil_) {
+    steer = freeSide_;
+  } else {
+    lane_ = ChooseLane(p, lane_, pieces_, form_);
+    steer = SteerToward(p, v, lane_);
+  }
   // The first touch must steer (a zero input never starts the race).
   if (std::abs(steer) < 0.05f) steer = steer < 0 ? -0.05f : 0.05f;
 
