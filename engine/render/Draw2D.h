@@ -28,7 +28,7 @@ enum class FillMethod {
 struct Quad2D {
   glm::vec4 rect{0.0f};  // x, y, width, height, pixels
   Color color = Color::White();
-  std::shared_ptr<const Sprite> sprite;  // null: a plain (rounded) rectangle
+  std::shared_ptr<const Sprite> sprite{};  // null: a plain (rounded) rectangle
   glm::vec4 uv{0, 0, 1, 1};  // sub-rectangle of the sprite, 0..1 of its rect
   float cornerRadius = 0;    // pixels, plain rectangles and sprites alike
   FillMethod fill = FillMethod::None;
@@ -40,7 +40,7 @@ struct Quad2D {
 enum class TextAlign { Left, Center, Right };
 
 struct TextRun2D {
-  std::string text;        // UTF-8, may hold "\n" and "<sprite=N>"
+  std::string text{};      // UTF-8, may hold "\n" and "<sprite=N>"
   glm::vec4 rect{0.0f};    // box the text is placed in, pixels
   float size = 32;         // pixel size
   Color color = Color::White();
@@ -48,8 +48,8 @@ struct TextRun2D {
   bool middle = true;      // centred vertically in rect (else from its top)
   bool wrap = false;       // wrap at the rect's width
   bool bold = false;
-  std::shared_ptr<const Font> font;  // null: the default (bold) font
-  std::shared_ptr<const SpriteSheet> sprites;  // for "<sprite=N>"
+  std::shared_ptr<const Font> font{};  // null: the default font (bold when `bold`)
+  std::shared_ptr<const SpriteSheet> sprites{};  // for "<sprite=N>"
   Color outlineColor = Color::Clear();  // alpha 0: no outline
   float outlineWidth = 0;  // pixels
 };
