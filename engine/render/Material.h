@@ -10,7 +10,8 @@
 //   { "shader": "lit", "color": "#ff8800",
 //     "colors": { "_Color1": "#ff3344", "_Color2": [1, 1, 1] },
 //     "sprite": "sprites/flag.json", "twoToneSplit": 0.35, "emission": 0.2 }
-// Every key is optional; a broken file is a ContentError naming the file and key.
+// Every key is optional; a broken file is a ContentError naming the file and
+// key. Translucent colours (alpha below 1) draw blended after opaque ones.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,8 +27,8 @@ class Sprite;
 enum class ShaderKind {
   Lit,       // directional light + ambient + fog
   Unlit,     // flat colour (with fog), for emissive props and markers
-  Particle,  // camera-facing soft billboards, additive-free alpha blend
-  Sprite,    // textured quad in the world (icons above gates)
+  Particle,  // particle systems' look; on a mesh it draws like Unlit
+  Sprite,    // unlit, for a plane showing `sprite` (icons on gates)
 };
 
 template <>
@@ -65,7 +66,8 @@ class Material {
   // 0..1: how much of the colour ignores the light (glowing pads, pickups).
   float emission = 0.0f;
 
-  // Optional texture; the sprite's pixels multiply the colour.
+  // Optional texture, on any shader kind; the sprite's pixels multiply the
+  // colour, spread over the mesh's 0..1 texture coordinates.
   std::shared_ptr<const Sprite> sprite;
 
   // Changes on every edit, so draw batches know when to refresh.

@@ -2,7 +2,8 @@
 // Particle effects: sparks, smoke puffs, speed lines, confetti. Simulated in
 // OnFrame whether or not anything draws (cheap: a few hundred points), so
 // tests can count particles headless; the render system draws them as
-// camera-facing billboards in one instanced draw per system.
+// camera-facing billboards, every system with the default soft look in one
+// instanced draw, and each textured system in one more.
 #include <glm/glm.hpp>
 #include <cstdint>
 #include <memory>
