@@ -3,10 +3,11 @@
 // a script through PlayerController::Drive every physics step, two AI racers
 // on splines, a booster, an obstacle, a breakable wall and the finish line.
 //
-// Lanes: the human at x = -6, Blue at x = 0 (starting 8 ahead), Green at
+// Lanes: the human at x = -6, Blue at x = 0 (starting 14 ahead), Green at
 // x = 6. The human takes the booster in its lane, swerves into Blue's lane,
-// bumps Blue from behind, returns to its lane and breaks the wall there;
-// Green drives into the obstacle in its lane.
+// bumps Blue from behind, returns to its lane, runs into the obstacle there
+// and steers round it, and breaks the wall. Blue's head start holds (it
+// crosses about 10 units ahead): the human is second, and loses.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,13 +62,13 @@ const char* kTrack = R"({"objects": [
   {"name": "Side Wall R", "layer": "Ground", "position": [11, 1, 100], "scale": [1, 2, 240],
    "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "mesh": "box", "sharedMaterials": ["materials/Ground.json"]}]},
   {"template": "templates/Racer.json", "name": "Human", "position": [-6, 0.02, 0]},
-  {"template": "templates/AIRacer.json", "name": "Blue", "position": [0, 0.02, 8]},
+  {"template": "templates/AIRacer.json", "name": "Blue", "position": [0, 0.02, 14]},
   {"template": "templates/AIRacer.json", "name": "Green", "position": [6, 0.02, 0],
    "overrides": {"Player": {"colorScheme": "colors/green.json"}}},
   {"name": "Blue Line", "components": [{"type": "Spline", "points": [[0, 0, -20], [0, 0, 100], [0, 0, 260]]}]},
   {"name": "Green Line", "components": [{"type": "Spline", "points": [[6, 0, -20], [6, 0, 100], [6, 0, 260]]}]},
   {"template": "templates/Booster.json", "name": "Booster", "position": [-6, 0, 40]},
-  {"template": "templates/Obstacle.json", "name": "Obstacle", "position": [6, 0, 60]},
+  {"template": "templates/Obstacle.json", "name": "Obstacle", "position": [-6, 0, 100]},
   {"template": "templates/Wall.json", "name": "Wall", "position": [-6, 0, 130]},
   {"template": "templates/Finish.json", "name": "Finish", "position": [0, 0, 180]}
 ]})";
@@ -149,7 +150,7 @@ TEST_F(RaceScenario, AFullRaceOnRealContent) {
   // ---- the human's script: lane keeping with a swerve into Blue's lane ------
   int step = 0;
   const int startStep = 50;  // 1 s of zero input first
-  bool boosted = false, bumped = false;
+  bool boosted = false, bumped = false, blocked = false;
   auto* steering = eng.CreateObject("Joystick")->AddComponent<ScriptedSteering>();
   steering->controller = human->GetComponent<PlayerController>();
   steering->script = [&]() -> float {
@@ -158,7 +159,10 @@ TEST_F(RaceScenario, AFullRaceOnRealContent) {
     if (step == startStep) return 0.01f;
     boosted = boosted || human->CurrentVehicle()->NumBoosts() > 0;
     bumped = bumped || count("PlayerHit:Human>Blue") > 0;
-    const float lane = boosted && !bumped ? blue->transform().position().x : -6.0f;
+    blocked = blocked || count("ObstacleHit:Human") > 0;
+    const float z = human->transform().position().z;
+    float lane = boosted && !bumped ? blue->transform().position().x : -6.0f;
+    if (blocked && z < 102) lane = -3;  // round the obstacle it ran into
     return std::clamp((lane - human->transform().position().x) * 0.4f, -1.0f, 1.0f);
   };
 
@@ -239,9 +243,9 @@ TEST_F(RaceScenario, AFullRaceOnRealContent) {
   EXPECT_GE(count("PlayerHit:Human>Blue"), 1);
   EXPECT_TRUE(blueBrakedWhenHit);
   EXPECT_FALSE(humanBrakedWhenHit);
-  // The obstacle reported Green.
-  EXPECT_GE(count("ObstacleHit:Green"), 1);
-  EXPECT_EQ(count("ObstacleHit:Human") + count("ObstacleHit:Blue"), 0);
+  // The obstacle reported the human, who got past it.
+  EXPECT_GE(count("ObstacleHit:Human"), 1);
+  EXPECT_EQ(count("ObstacleHit:Blue") + count("ObstacleHit:Green"), 0);
   // The wall broke once, and its bricks scattered.
   EXPECT_GT(brokenSteps, 0);
   int moved = 0;
@@ -263,16 +267,15 @@ TEST_F(RaceScenario, AFullRaceOnRealContent) {
   std::printf("[scenario] finish order: %s, %s, %s after %d steps\n", order[0].c_str(), order[1].c_str(),
               order[2].c_str(), step);
   const int place = static_cast<int>(std::find(order.begin(), order.end(), "Human") - order.begin());
-  EXPECT_EQ(place, 0) << "boosted and unbraked, the human wins this race";
+  EXPECT_EQ(order, (Seen{"Blue", "Human", "Green"}));
+  EXPECT_EQ(place, 1);
   const std::string reached = "PlayerReachedFinish:Human@" + std::to_string(place);
   ASSERT_EQ(count(reached), 1);
+  // A loss: the level's won-then-failed pair comes right before the place.
   auto at = std::find(seen.begin(), seen.end(), reached);
-  if (place == 0) {
-    EXPECT_EQ(*(at - 1), "LevelWon");
-  } else {
-    EXPECT_EQ(*(at - 2), "LevelWon");
-    EXPECT_EQ(*(at - 1), "LevelFailed");
-  }
+  ASSERT_GE(at - seen.begin(), 2);
+  EXPECT_EQ(*(at - 2), "LevelWon");
+  EXPECT_EQ(*(at - 1), "LevelFailed");
   EXPECT_EQ(count("LevelWon"), 1);
   EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](auto& s) { return s.rfind("PlayerReachedFinish", 0) == 0; }), 1);
 }
