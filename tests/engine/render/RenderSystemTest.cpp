@@ -59,6 +59,19 @@ TEST_F(RenderSystemTest, SceneAndHudLandWhereExpected) {
   EXPECT_LT(filled.r, 0.5f);
   EXPECT_GT(empty.r, 0.9f);
   EXPECT_GT(rs->Stats().glyphs, 10);
+  // The white title shows on its dark panel, with its dark outline, and the
+  // panel's rounded corner lets the sky through.
+  int white = 0, dark = 0;
+  for (int y = 30; y < 100; ++y)
+    for (int x = 150; x < 390; ++x) {
+      engine::Color c = img->GetPixel(x, y);
+      white += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+      dark += c.r < 0.1f && c.g < 0.1f;
+    }
+  EXPECT_GT(white, 500);
+  EXPECT_GT(dark, 100);
+  engine::Color corner = At(*img, {21, 21}), panel = At(*img, {60, 60});
+  EXPECT_GT(corner.b, panel.b + 0.2f);
   // One draw per mesh kind plus the HUD's batches, not one per object (70+).
   EXPECT_LT(rs->Stats().drawCalls, 20);
   EXPECT_GT(rs->Stats().instances, 30);
