@@ -235,6 +235,42 @@ TEST_F(RenderSystemTest, SpritesKeepTheirOrientationAndBorders) {
   EXPECT_FALSE(isPie(At(*img, {375, 895})));
 }
 
+// Half-filled bars show the half their fill method and origin name.
+TEST_F(RenderSystemTest, LinearFillsRevealFromTheirOrigin) {
+  struct Case {
+    engine::FillMethod method;
+    int origin;
+    glm::vec2 shown, hidden;  // offsets into a 100 x 100 quad
+  } cases[] = {
+      {engine::FillMethod::Horizontal, 0, {25, 50}, {75, 50}},
+      {engine::FillMethod::Horizontal, 1, {75, 50}, {25, 50}},
+      {engine::FillMethod::Vertical, 0, {50, 75}, {50, 25}},
+      {engine::FillMethod::Vertical, 1, {50, 25}, {50, 75}},
+  };
+  struct Bars : engine::Component {
+    std::vector<engine::Quad2D> quads;
+    void OnLateFrame() override {
+      for (auto& q : quads) engine::Draw2D::Quad(q);
+    }
+  };
+  auto* bars = engine.CreateObject("Bars")->AddComponent<Bars>();
+  for (int i = 0; i < 4; ++i)
+    bars->quads.push_back({.rect = {20.0f + 120.0f * static_cast<float>(i), 300, 100, 100},
+                           .color = {1, 0, 1, 1},
+                           .fill = cases[i].method,
+                           .fillAmount = 0.5f,
+                           .fillOrigin = cases[i].origin});
+  engine.Frame();
+  auto img = rs->ReadPixels();
+  auto magenta = [](engine::Color c) { return c.r > 0.9f && c.b > 0.9f && c.g < 0.1f; };
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    glm::vec2 origin(20.0f + 120.0f * static_cast<float>(i), 300);
+    EXPECT_TRUE(magenta(At(*img, origin + cases[i].shown)));
+    EXPECT_FALSE(magenta(At(*img, origin + cases[i].hidden)));
+  }
+}
+
 // Textures made and dropped while the game runs give their GPU memory back.
 TEST_F(RenderSystemTest, DroppedTexturesAreReleased) {
   struct Painter : engine::Component {
