@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RaceFixture.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "game/race/ColorScheme.h"
@@ -151,6 +152,23 @@ TEST_F(PlayerTest, ASwitchWithoutATemplateKeepsTheVehicle) {
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
                            "Vehicle template 'templates/Empty.json' has no Vehicle; racer 'Human' keeps its vehicle"));
   EXPECT_EQ(eng.FindObjectByName("Nothing"), nullptr);
+}
+
+TEST_F(PlayerTest, HandicapBelongsToTheVehicle) {
+  human->SetHandicap(0.8f);
+  EXPECT_EQ(human->CurrentVehicle()->Handicap(), 0.8f);
+  ai->CurrentVehicle()->SetHandicap(1.2f);
+  EXPECT_EQ(ai->Handicap(), 1.2f);
+}
+
+TEST_F(PlayerTest, RacersBuiltWhileContentIsEditedTakeNoPartInARace) {
+  engine::Application::SetPlaying(false);
+  Player* edited = Racer("Edited", {8, 0, 0}, Driver::AI);
+  engine::Application::SetPlaying(true);
+  EXPECT_EQ(edited->CurrentVehicle(), nullptr);
+  controller->Drive(1);
+  EXPECT_FALSE(edited->IsPlaying());
+  edited->Boost();  // no task to run: nothing happens
 }
 
 // Bodies meet head on: `a` at z = 0 drives into `b` at z = 2.5.
