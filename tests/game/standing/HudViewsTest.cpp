@@ -1,4 +1,5 @@
 #include <memory>
+#include <vector>
 
 #include "StandingFixture.h"
 #include "engine/ui/Joystick.h"
@@ -105,17 +106,17 @@ TEST_F(HudViewsTest, OnboardingHintHidesAtTheFirstSteeringInput) {
 }
 
 TEST_F(HudViewsTest, SwitchButtonAnnouncesItsVehicleOnClick) {
-  engine::GameObject* o = Spawn(R"({"objects": [{"name": "Flyer", "components": [
+  auto flyer = std::make_shared<engine::ObjectTemplate>();
+  flyer->Root("Flyer").With("Vehicle");
+  engine::Assets::Put<engine::ObjectTemplate>("templates/test-flyer.json", flyer);
+  engine::GameObject* o = Spawn(R"({"objects": [{"name": "Flyer Button", "id": "self", "components": [
       {"type": "UiRect"}, {"type": "UiImage"}, {"type": "UiButton"},
-      {"type": "SwitchButton", "button": {"ref": "self", "component": "UiButton"}}], "id": "self"}]})");
-  auto* button = o->GetComponent<SwitchButton>();
-  int pressed = 0;
-  button->OnSwitchPressed.Add([&](VehicleTemplate v) {
-    ++pressed;
-    EXPECT_EQ(v, button->AnnouncedVehicle());
-  });
+      {"type": "SwitchButton", "button": {"ref": "self", "component": "UiButton"},
+       "vehicle": "templates/test-flyer.json"}]}]})");
+  std::vector<VehicleTemplate> announced;
+  o->GetComponent<SwitchButton>()->OnSwitchPressed.Add([&](VehicleTemplate v) { announced.push_back(v); });
   o->GetComponent<engine::UiButton>()->Click();
-  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(announced, (std::vector<VehicleTemplate>{flyer}));
 }
 
 }  // namespace
