@@ -780,7 +780,11 @@ bool RenderSystem::Open(const WindowOptions& options) {
   // Touches arrive as touches; no extra synthetic mouse events.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("cannot start video: ") + SDL_GetError());
+  if (options.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  // The choice is this window's; the next one chooses again.
+  if (options.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (started != 0) return fail(std::string("cannot start video: ") + SDL_GetError());
   sdlVideo_ = true;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

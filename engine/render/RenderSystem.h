@@ -26,6 +26,9 @@ struct WindowOptions {
   bool resizable = true;
   bool vsync = true;
   bool hidden = false;  // no visible window (the picture is still drawn)
+  // No window system at all (EGL offscreen), whatever SDL_VIDEODRIVER says:
+  // screenshots and tests on machines without a display.
+  bool offscreen = false;
   // Samples per pixel for smoother edges; 0 or 1 for none. Software GL pays
   // for every sample, so the default is off.
   int msaa = 0;

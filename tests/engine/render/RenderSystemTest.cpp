@@ -309,6 +309,10 @@ TEST(RenderSystemOpen, FailsCleanlyWithoutGl) {
   EXPECT_EQ(engine::RenderSystem::Current(), nullptr);
   eng.SetFixedFrameTime(0.02f);
   eng.RunFrames(2);  // a closed render system is a no-op in the loop
+  // Asking for offscreen rendering overrides the environment's driver.
+  ASSERT_TRUE(rs.Open({.width = 320, .height = 480, .offscreen = true})) << rs.LastError();
+  EXPECT_EQ(rs.ReadPixels()->Width(), 320);
+  rs.Close();
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }
 
