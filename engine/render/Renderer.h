@@ -67,7 +67,8 @@ struct EnumNames<PrimitiveMesh> {
 // diameter 1 and height 2 along y, a ramp in the unit box rising toward +z from its
 // bottom edge at -z to its top edge at +z, a 1 x 1 plane facing +y), sized by
 // the object's transform scale. Drawn in instanced batches with every other
-// renderer of the same mesh and material kind.
+// renderer of the same mesh and texture. A primitive is one surface, so it
+// draws with the material at slot 0; further slots are kept for scripts.
 class MeshRenderer : public Renderer {
  public:
   PrimitiveMesh mesh = PrimitiveMesh::Box;
