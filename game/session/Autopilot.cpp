@@ -85,7 +85,8 @@ float Autopilot::ChooseLane(glm::vec3 p, float current, const std::vector<Piece>
           if (piece.wanted && off < kWallHalf) cost += 6.0f * (0.5f + nearness);
           break;
         case Piece::Kind::Booster:
-          if (piece.wanted && off < kBoosterReach) cost -= 5.0f * (0.5f + nearness);
+          // Aim for the middle of the pad: a grazing pass is easily missed.
+          if (piece.wanted && off < kBoosterReach) cost -= 5.0f * (0.5f + nearness) * (1.0f - 0.5f * off / kBoosterReach);
           break;
       }
     }

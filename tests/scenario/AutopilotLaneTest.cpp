@@ -1,0 +1,58 @@
+// The autopilot's lane choice on small layouts: it must never plan into a
+// crate, whatever its form, and otherwise follow its taste for boosters and
+// walls. The full races on real content are in FullCycleTest.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/session/Autopilot.h"
+
+namespace {
+
+using session::Autopilot;
+using Kind = Autopilot::Piece::Kind;
+
+Autopilot::Piece At(Kind kind, float x, float z, bool wanted = true) { return {kind, {x, 0, z}, 0, {}, wanted}; }
+
+TEST(AutopilotLane, KeepsClearOfCratesAndFollowsItsTaste) {
+  const Autopilot::Form keen{26.0f, 1.0f, 1.0f};
+  const Autopilot::Form shortSighted{14.0f, 0.2f, 0.15f};
+  struct Case {
+    const char* what;
+    glm::vec3 racer;
+    std::vector<Autopilot::Piece> pieces;
+    Autopilot::Form form;
+    float minX, maxX;  // the lane must lie in [minX, maxX]
+  } cases[] = {
+      {"open road: stays put", {1.0f, 0, 0}, {}, keen, 0.5f, 1.5f},
+      {"crate dead ahead: goes round it", {0, 0, 0}, {At(Kind::Crate, 0, 15)}, keen, -99, 99},
+      {"crate ahead, short sight: still goes round it", {0, 0, 0}, {At(Kind::Crate, 0, 11)}, shortSighted, -99, 99},
+      {"wanted booster in reach: onto the pad", {0, 0, 0}, {At(Kind::Booster, 3, 24)}, keen, 2.2f, 3.8f},
+      {"unwanted booster: ignored", {0, 0, 0}, {At(Kind::Booster, 3, 24, false)}, keen, -0.5f, 0.5f},
+      {"booster behind a crate: the crate wins", {3, 0, 0}, {At(Kind::Booster, 3, 20), At(Kind::Crate, 3, 12)}, keen,
+       -99, 99},
+      {"wall to avoid: through the gap", {-2, 0, 0}, {At(Kind::Wall, -2, 20)}, keen, 2.9f, 4.8f},
+      {"wall it does not mind: straight through", {-2, 0, 0}, {At(Kind::Wall, -2, 20, false)}, keen, -2.5f, -1.5f},
+      {"crate against the barrier: passes inside", {4.5f, 0, 0}, {At(Kind::Crate, 4.5f, 14)}, keen, -99, 2.6f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const float lane = Autopilot::ChooseLane(c.racer, c.racer.x, c.pieces, c.form);
+    EXPECT_GE(lane, c.minX);
+    EXPECT_LE(lane, c.maxX);
+    EXPECT_LE(std::abs(lane), 4.8f) << "inside the barriers";
+    for (const Autopilot::Piece& p : c.pieces)
+      if (p.kind == Kind::Crate) EXPECT_GE(std::abs(lane - p.at.x), 1.8f) << "clear of the crate at x " << p.at.x;
+  }
+}
+
+TEST(AutopilotLane, SteersTowardTheLaneAndSettles) {
+  EXPECT_GT(Autopilot::SteerToward({0, 0, 0}, {0, 0, 14}, 2.0f), 0.5f);
+  EXPECT_LT(Autopilot::SteerToward({0, 0, 0}, {0, 0, 14}, -2.0f), -0.5f);
+  EXPECT_EQ(Autopilot::SteerToward({0, 0, 0}, {0, 0, 14}, 40.0f), 1.0f) << "clamped";
+  // On the lane but still sliding sideways: it counter-steers.
+  EXPECT_LT(Autopilot::SteerToward({2, 0, 0}, {5, 0, 13}, 2.0f), 0.0f);
+}
+
+}  // namespace
