@@ -110,12 +110,12 @@ void Autopilot::NewRace(PlayerController& controller) {
   form_.wallChance = 0.15f + 0.8f * random_.NextFloat();
   pieces_.clear();
   for (Obstacle* o : e.FindObjectsOfType<Obstacle>())
-    pieces_.push_back({Piece::Kind::Crate, o->transform().position(), kCrateClear, o->Id(), true});
+    pieces_.push_back({Piece::Kind::Crate, o->transform().position(), o->Id(), true});
   for (Booster* b : e.FindObjectsOfType<Booster>())
-    pieces_.push_back({Piece::Kind::Booster, b->transform().position(), kBoosterReach, b->Id(),
+    pieces_.push_back({Piece::Kind::Booster, b->transform().position(), b->Id(),
                        random_.NextFloat() < form_.boosterChance});
   for (Wall* w : e.FindObjectsOfType<Wall>())
-    pieces_.push_back({Piece::Kind::Wall, w->transform().position(), kWallHalf, w->Id(),
+    pieces_.push_back({Piece::Kind::Wall, w->transform().position(), w->Id(),
                        random_.NextFloat() < form_.wallChance});
   lane_ = controller.transform().position().x;
   watchZ_ = controller.transform().position().z;

@@ -40,7 +40,6 @@ class Autopilot {
   struct Piece {
     enum class Kind { Crate, Booster, Wall } kind;
     glm::vec3 at{0.0f};
-    float halfWidth = 0.0f;  // sideways half extent of what counts as hitting it
     engine::ObjectId id;
     bool wanted = false;     // boosters to take and walls to avoid, decided once per race
   };

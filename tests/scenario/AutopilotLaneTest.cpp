@@ -13,7 +13,7 @@ namespace {
 using session::Autopilot;
 using Kind = Autopilot::Piece::Kind;
 
-Autopilot::Piece At(Kind kind, float x, float z, bool wanted = true) { return {kind, {x, 0, z}, 0, {}, wanted}; }
+Autopilot::Piece At(Kind kind, float x, float z, bool wanted = true) { return {kind, {x, 0, z}, {}, wanted}; }
 
 TEST(AutopilotLane, KeepsClearOfCratesAndFollowsItsTaste) {
   const Autopilot::Form keen{26.0f, 1.0f, 1.0f};
@@ -42,8 +42,9 @@ TEST(AutopilotLane, KeepsClearOfCratesAndFollowsItsTaste) {
     EXPECT_GE(lane, c.minX);
     EXPECT_LE(lane, c.maxX);
     EXPECT_LE(std::abs(lane), 4.8f) << "inside the barriers";
-    for (const Autopilot::Piece& p : c.pieces)
+    for (const Autopilot::Piece& p : c.pieces) {
       if (p.kind == Kind::Crate) EXPECT_GE(std::abs(lane - p.at.x), 1.8f) << "clear of the crate at x " << p.at.x;
+    }
   }
 }
 
