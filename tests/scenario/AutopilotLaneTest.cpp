@@ -43,7 +43,8 @@ TEST(AutopilotLane, KeepsClearOfCratesAndFollowsItsTaste) {
     EXPECT_LE(lane, c.maxX);
     EXPECT_LE(std::abs(lane), 4.8f) << "inside the barriers";
     for (const Autopilot::Piece& p : c.pieces) {
-      if (p.kind == Kind::Crate) EXPECT_GE(std::abs(lane - p.at.x), 1.8f) << "clear of the crate at x " << p.at.x;
+      if (p.kind != Kind::Crate) continue;
+      EXPECT_GE(std::abs(lane - p.at.x), 1.8f) << "clear of the crate at x " << p.at.x;
     }
   }
 }
