@@ -75,5 +75,12 @@ function(racer_tests name dir)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE RACER_SOURCE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content"
     RACER_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+  # Mesa's GL driver keeps allocations it never frees and is unloaded before
+  # the leak check runs, so its frames cannot be matched by a suppression:
+  # suites that open a GL context check memory errors but not leaks.
+  set(env "")
+  if(name IN_LIST RACER_GL_TEST_SUITES)
+    set(env "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${env}")
 endfunction()

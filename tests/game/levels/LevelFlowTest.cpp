@@ -58,7 +58,8 @@ TEST_F(LevelFlowTest, StartUpReachesTheMainSceneAndTheLevelsFollowTheStage) {
   EXPECT_EQ(eng.ActiveScene().name(), "Track01");
 
   // Every level of the list in turn, then the loop's next pass.
-  const std::vector<std::string>& levels = LevelSystem::Instance().Levels();
+  // A copy: the level system goes with every reload.
+  const std::vector<std::string> levels = LevelSystem::Instance().Levels();
   ASSERT_GE(levels.size(), 2u);
   EXPECT_EQ(levels[0], "Track01");
   EXPECT_EQ(levels[1], "Track02");
