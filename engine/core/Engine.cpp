@@ -167,6 +167,7 @@ void Engine::RunPendingStarts() {
 // ---- objects -------------------------------------------------------------------
 
 GameObject* Engine::NewObject(std::string name, SceneData& scene) {
+  MarkStructureChanged();
   auto o = std::unique_ptr<GameObject>(new GameObject());
   GameObject* raw = o.get();
   raw->name_ = std::move(name);
@@ -204,6 +205,7 @@ GameObject* Engine::CreateObjectInScene(std::string name, Scene scene) {
 }
 
 void Engine::ComponentAdded(Component& c) {
+  MarkStructureChanged();
   GameObject& o = c.gameObject();
   if (batchDepth_ > 0) {
     batchObjects_.push_back(o.Id());
@@ -262,6 +264,7 @@ void Engine::Activate(std::vector<GameObject*>& objects) {
 }
 
 void Engine::ActiveChanged(GameObject& o, bool wasActive) {
+  MarkStructureChanged();
   std::vector<GameObject*> subtree;
   CollectSubtree(o, subtree);
   if (wasActive) {
@@ -333,6 +336,7 @@ void Engine::FlushDestruction() {
 }
 
 void Engine::DestroyComponentNow(Component& c) {
+  MarkStructureChanged();
   StopRoutinesOf(c);
   CancelInvokes(c);
   if (c.enabledCalled_) {
@@ -343,9 +347,11 @@ void Engine::DestroyComponentNow(Component& c) {
   auto& comps = c.gameObject().components_;
   auto it = std::find_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == &c; });
   if (it != comps.end()) comps.erase(it);
+  MarkStructureChanged();
 }
 
 void Engine::DestroyNow(GameObject& root) {
+  MarkStructureChanged();
   std::vector<GameObject*> subtree;
   CollectSubtree(root, subtree);
   for (GameObject* g : subtree) g->destroyPending_ = true;
@@ -382,6 +388,7 @@ void Engine::DestroyNow(GameObject& root) {
   // Children first, so no transform outlives the parent it points at.
   std::reverse(doomed.begin(), doomed.end());
   doomed.clear();
+  MarkStructureChanged();
 }
 
 GameObject* Engine::FindObjectByName(std::string_view name) const {

@@ -110,23 +110,22 @@ class Engine {
   GameObject* Spawn(const ObjectTemplate& tmpl, Transform* parent = nullptr);
 
   // ---- finding ------------------------------------------------------------
+  // In scene order, then object order, then component order. Results are
+  // kept until objects or components come, go or change activation, so
+  // asking every frame costs a lookup, not a walk over the scenes.
   template <class T> T* FindObjectOfType(bool includeInactive = false) const {
-    for (auto& s : scenes_)
-      for (auto& o : s->objects) {
-        if (!includeInactive && !o->ActiveInHierarchy()) continue;
-        if (T* c = o->GetComponent<T>()) return c;
-      }
-    return nullptr;
+    const auto& found = Found<T>(includeInactive);
+    return found.empty() ? nullptr : static_cast<T*>(found.front());
   }
   template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    const auto& found = Found<T>(includeInactive);
     std::vector<T*> out;
-    for (auto& s : scenes_)
-      for (auto& o : s->objects) {
-        if (!includeInactive && !o->ActiveInHierarchy()) continue;
-        o->GetComponents<T>(out);
-      }
+    out.reserve(found.size());
+    for (void* p : found) out.push_back(static_cast<T*>(p));
     return out;
   }
+  // Objects or components came, went or changed activation.
+  void MarkStructureChanged() { ++structureVersion_; }
   GameObject* FindObjectByName(std::string_view name) const;
 
   // ---- scenes -------------------------------------------------------------
@@ -189,6 +188,24 @@ class Engine {
 
  private:
   struct RoutineEntry;
+  struct FindCache {
+    std::uint64_t version = ~0ull;
+    std::vector<void*> items;  // T* for the T the entry is keyed by
+  };
+  template <class T> const std::vector<void*>& Found(bool includeInactive) const {
+    FindCache& c = findCache_[includeInactive ? 1 : 0][typeid(T)];
+    if (c.version == structureVersion_) return c.items;
+    c.items.clear();
+    std::vector<T*> out;
+    for (auto& s : scenes_)
+      for (auto& o : s->objects) {
+        if (!includeInactive && !o->ActiveInHierarchy()) continue;
+        o->GetComponents<T>(out);
+      }
+    for (T* t : out) c.items.push_back(t);
+    c.version = structureVersion_;
+    return c.items;
+  }
   struct TimedAction {
     ObjectId target;
     std::string method;  // empty: a destruction
@@ -219,6 +236,8 @@ class Engine {
   double lastWall_ = -1;
 
   std::vector<std::unique_ptr<SceneData>> scenes_;
+  std::uint64_t structureVersion_ = 0;
+  mutable std::unordered_map<std::type_index, FindCache> findCache_[2];
   int activeScene_ = 0;
   int nextSceneHandle_ = 1;
   std::vector<BuildEntry> buildList_;

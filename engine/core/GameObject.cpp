@@ -25,7 +25,10 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::RefreshActiveInHierarchy() {
   const Transform* p = transform_->parent();
+  bool was = activeInHierarchy_;
   activeInHierarchy_ = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+  if (was != activeInHierarchy_)
+    if (auto* e = Engine::CurrentOrNull()) e->MarkStructureChanged();
   for (Transform* c : transform_->children()) c->gameObject().RefreshActiveInHierarchy();
 }
 
