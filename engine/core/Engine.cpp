@@ -30,23 +30,6 @@ double WallSeconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-template <class F>
-void ForEachComponent(std::vector<std::unique_ptr<SceneData>>& scenes, F&& f) {
-  for (std::size_t s = 0; s < scenes.size(); ++s) {
-    auto& objects = scenes[s]->objects;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-      GameObject* o = objects[i].get();
-      if (!o->ActiveInHierarchy()) continue;
-      const auto& comps = o->Components();
-      for (std::size_t k = 1; k < comps.size(); ++k) {  // 0 is the transform
-        Component* c = comps[k].get();
-        if (c->Enabled() && c->WasStarted() && !c->IsDestroyPending()) f(*c);
-        if (!o->ActiveInHierarchy()) break;
-      }
-    }
-  }
-}
-
 void CollectSubtree(GameObject& o, std::vector<GameObject*>& out) {
   out.push_back(&o);
   for (Transform* c : o.transform().children()) CollectSubtree(c->gameObject(), out);
@@ -112,10 +95,10 @@ void Engine::Frame(float unscaledSeconds) {
   if (accumulator_ < 0) accumulator_ = 0;
 
   RunPendingStarts();
-  ForEachComponent(scenes_, [](Component& c) { c.OnFrame(); });
+  ForEachTicking([](Component& c) { c.OnFrame(); });
   TickRoutines(false);
   TickTimedActions();
-  ForEachComponent(scenes_, [](Component& c) { c.OnLateFrame(); });
+  ForEachTicking([](Component& c) { c.OnLateFrame(); });
   for (EngineSubsystem* s : subsystemOrder_) s->Render();
   FlushDestruction();
   CompactRoutines();
@@ -139,13 +122,26 @@ void Engine::PhysicsStep() {
   time_.inPhysicsStep = true;
   time_.deltaTime = time_.fixedDeltaTime;
   RunPendingStarts();
-  ForEachComponent(scenes_, [](Component& c) { c.OnPhysicsStep(); });
+  ForEachTicking([](Component& c) { c.OnPhysicsStep(); });
   for (EngineSubsystem* s : subsystemOrder_) s->PhysicsStep(time_.fixedDeltaTime);
   time_.fixedTime += time_.fixedDeltaTime;
   TickRoutines(true);
   ++time_.physicsStepCount;
   time_.inPhysicsStep = false;
   time_.deltaTime = savedDelta;
+}
+
+const std::vector<ObjectId>& Engine::TickList() {
+  if (tickVersion_ == structureVersion_) return tickList_;
+  tickList_.clear();
+  for (auto& scene : scenes_)
+    for (auto& o : scene->objects) {
+      if (!o->ActiveInHierarchy()) continue;
+      const auto& comps = o->Components();
+      for (std::size_t k = 1; k < comps.size(); ++k) tickList_.push_back(comps[k]->Id());  // 0 is the transform
+    }
+  tickVersion_ = structureVersion_;
+  return tickList_;
 }
 
 void Engine::RunPendingStarts() {

@@ -215,6 +215,19 @@ class Engine {
   GameObject* NewObject(std::string name, SceneData& scene);
   void Activate(std::vector<GameObject*>& objects);
   void RunPendingStarts();
+  // Components of active objects in scene order, rebuilt only when the
+  // structure changed; callers re-check each entry, since a hook may
+  // deactivate or disable others while the list is walked.
+  const std::vector<ObjectId>& TickList();
+  template <class F> void ForEachTicking(F&& f) {
+    // Only this walk rebuilds the list, and hooks never start another walk,
+    // so the list stays as it is while it is walked.
+    const std::vector<ObjectId>& list = TickList();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      auto* c = static_cast<Component*>(Object::Lookup(list[i]));
+      if (c && c->Enabled() && c->WasStarted() && !c->IsDestroyPending() && c->gameObject().ActiveInHierarchy()) f(*c);
+    }
+  }
   void PhysicsStep();
   void TickRoutines(bool physicsPhase);
   void TickTimedActions();
@@ -237,6 +250,8 @@ class Engine {
 
   std::vector<std::unique_ptr<SceneData>> scenes_;
   std::uint64_t structureVersion_ = 0;
+  std::vector<ObjectId> tickList_;
+  std::uint64_t tickVersion_ = ~0ull;
   mutable std::unordered_map<std::type_index, FindCache> findCache_[2];
   int activeScene_ = 0;
   int nextSceneHandle_ = 1;
