@@ -62,9 +62,12 @@ class Component : public Object {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void OnStart() {}
-  virtual void OnFrame() {}
-  virtual void OnLateFrame() {}
-  virtual void OnPhysicsStep() {}
+  // The engine learns which types leave these three empty (the base hook
+  // notes that it ran) and stops calling them; an override must therefore
+  // not call Component's own version.
+  virtual void OnFrame() { NoteEmptyHook(); }
+  virtual void OnLateFrame() { NoteEmptyHook(); }
+  virtual void OnPhysicsStep() { NoteEmptyHook(); }
   virtual void OnDestroy() {}
 
   virtual void OnTriggerBegin(Collider& other) {}
@@ -73,6 +76,10 @@ class Component : public Object {
   virtual void OnCollisionBegin(const Collision& collision) {}
   virtual void OnCollisionStay(const Collision& collision) {}
   virtual void OnCollisionEnd(const Collision& collision) {}
+
+  static void NoteEmptyHook() { ++emptyHookCalls_; }
+  static unsigned long long EmptyHookCalls() { return emptyHookCalls_; }
+  std::uint8_t silentHooks = 0;  // bit per hook the engine found empty
 
   bool WasCreated() const { return created_; }
   bool WasStarted() const { return started_; }
@@ -86,6 +93,7 @@ class Component : public Object {
   bool created_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and no OnDisable since
+  static inline unsigned long long emptyHookCalls_ = 0;
 };
 
 }  // namespace engine

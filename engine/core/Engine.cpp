@@ -95,10 +95,10 @@ void Engine::Frame(float unscaledSeconds) {
   if (accumulator_ < 0) accumulator_ = 0;
 
   RunPendingStarts();
-  ForEachTicking([](Component& c) { c.OnFrame(); });
+  ForEachTicking(kFrameHook, [](Component& c) { c.OnFrame(); });
   TickRoutines(false);
   TickTimedActions();
-  ForEachTicking([](Component& c) { c.OnLateFrame(); });
+  ForEachTicking(kLateFrameHook, [](Component& c) { c.OnLateFrame(); });
   for (EngineSubsystem* s : subsystemOrder_) s->Render();
   FlushDestruction();
   CompactRoutines();
@@ -122,7 +122,7 @@ void Engine::PhysicsStep() {
   time_.inPhysicsStep = true;
   time_.deltaTime = time_.fixedDeltaTime;
   RunPendingStarts();
-  ForEachTicking([](Component& c) { c.OnPhysicsStep(); });
+  ForEachTicking(kPhysicsHook, [](Component& c) { c.OnPhysicsStep(); });
   for (EngineSubsystem* s : subsystemOrder_) s->PhysicsStep(time_.fixedDeltaTime);
   time_.fixedTime += time_.fixedDeltaTime;
   TickRoutines(true);
@@ -131,17 +131,20 @@ void Engine::PhysicsStep() {
   time_.deltaTime = savedDelta;
 }
 
-const std::vector<ObjectId>& Engine::TickList() {
-  if (tickVersion_ == structureVersion_) return tickList_;
-  tickList_.clear();
+const std::vector<ObjectId>& Engine::TickList(Hook hook) {
+  std::vector<ObjectId>& list = tickList_[hook];
+  if (tickVersion_[hook] == structureVersion_) return list;
+  const std::uint8_t bit = static_cast<std::uint8_t>(1u << hook);
+  list.clear();
   for (auto& scene : scenes_)
     for (auto& o : scene->objects) {
       if (!o->ActiveInHierarchy()) continue;
       const auto& comps = o->Components();
-      for (std::size_t k = 1; k < comps.size(); ++k) tickList_.push_back(comps[k]->Id());  // 0 is the transform
+      for (std::size_t k = 1; k < comps.size(); ++k)  // 0 is the transform
+        if (!(comps[k]->silentHooks & bit)) list.push_back(comps[k]->Id());
     }
-  tickVersion_ = structureVersion_;
-  return tickList_;
+  tickVersion_[hook] = structureVersion_;
+  return list;
 }
 
 void Engine::RunPendingStarts() {

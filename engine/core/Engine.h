@@ -215,17 +215,25 @@ class Engine {
   GameObject* NewObject(std::string name, SceneData& scene);
   void Activate(std::vector<GameObject*>& objects);
   void RunPendingStarts();
-  // Components of active objects in scene order, rebuilt only when the
-  // structure changed; callers re-check each entry, since a hook may
-  // deactivate or disable others while the list is walked.
-  const std::vector<ObjectId>& TickList();
-  template <class F> void ForEachTicking(F&& f) {
-    // Only this walk rebuilds the list, and hooks never start another walk,
-    // so the list stays as it is while it is walked.
-    const std::vector<ObjectId>& list = TickList();
+  // Per hook, the components of active objects in scene order that may do
+  // something in it; rebuilt when the structure changes or a component
+  // turned out to leave the hook empty. Entries are re-checked as they are
+  // walked, since a hook may deactivate or disable others.
+  enum Hook { kFrameHook = 0, kLateFrameHook = 1, kPhysicsHook = 2 };
+  const std::vector<ObjectId>& TickList(Hook hook);
+  template <class F> void ForEachTicking(Hook hook, F&& f) {
+    const std::vector<ObjectId>& list = TickList(hook);
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << hook);
     for (std::size_t i = 0; i < list.size(); ++i) {
       auto* c = static_cast<Component*>(Object::Lookup(list[i]));
-      if (c && c->Enabled() && c->WasStarted() && !c->IsDestroyPending() && c->gameObject().ActiveInHierarchy()) f(*c);
+      if (!c || !c->Enabled() || !c->WasStarted() || c->IsDestroyPending() || !c->gameObject().ActiveInHierarchy())
+        continue;
+      unsigned long long before = Component::EmptyHookCalls();
+      f(*c);
+      if (Component::EmptyHookCalls() != before) {
+        c->silentHooks |= bit;
+        tickVersion_[hook] = ~0ull;
+      }
     }
   }
   void PhysicsStep();
@@ -250,8 +258,8 @@ class Engine {
 
   std::vector<std::unique_ptr<SceneData>> scenes_;
   std::uint64_t structureVersion_ = 0;
-  std::vector<ObjectId> tickList_;
-  std::uint64_t tickVersion_ = ~0ull;
+  std::vector<ObjectId> tickList_[3];
+  std::uint64_t tickVersion_[3] = {~0ull, ~0ull, ~0ull};
   mutable std::unordered_map<std::type_index, FindCache> findCache_[2];
   int activeScene_ = 0;
   int nextSceneHandle_ = 1;
