@@ -15,19 +15,19 @@ std::vector<SceneCheck>& SceneChecks() {
 }
 
 template <class Visit>
-void Walk(const std::vector<ObjectSpec>& specs, const std::string& parentPath, Visit&& visit) {
-  for (const ObjectSpec& s : specs) {
+void Walk(const std::vector<ObjectDesc>& descs, const std::string& parentPath, Visit&& visit) {
+  for (const ObjectDesc& s : descs) {
     const std::string path = parentPath.empty() ? s.name : parentPath + "/" + s.name;
-    for (const ComponentSpec& c : s.components) visit(path, c);
+    for (const ComponentDesc& c : s.components) visit(path, c);
     Walk(s.children, path, visit);
   }
 }
 
 }  // namespace
 
-std::vector<std::pair<std::string, const ComponentSpec*>> SceneSite::Components(const std::string& type) const {
-  std::vector<std::pair<std::string, const ComponentSpec*>> out;
-  Walk(objects.roots, "", [&](const std::string& path, const ComponentSpec& c) {
+std::vector<std::pair<std::string, const ComponentDesc*>> SceneSite::Components(const std::string& type) const {
+  std::vector<std::pair<std::string, const ComponentDesc*>> out;
+  Walk(objects.roots, "", [&](const std::string& path, const ComponentDesc& c) {
     if (c.type == type) out.emplace_back(path, &c);
   });
   return out;
@@ -40,7 +40,7 @@ void AddComponentCheck(std::string typeName, ComponentCheck check) {
 void AddSceneCheck(SceneCheck check) { SceneChecks().push_back(std::move(check)); }
 
 void RunChecks(const ObjectTemplate& objects, int buildIndex, std::vector<ContentError>& errors) {
-  Walk(objects.roots, "", [&](const std::string& path, const ComponentSpec& c) {
+  Walk(objects.roots, "", [&](const std::string& path, const ComponentDesc& c) {
     auto [from, to] = ComponentChecks().equal_range(c.type);
     for (auto it = from; it != to; ++it) it->second(ComponentSite{objects.path, path, c, c.fields, errors});
   });

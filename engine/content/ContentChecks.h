@@ -21,7 +21,7 @@ namespace engine::content {
 struct ComponentSite {
   const std::string& file;
   std::string objectPath;
-  const ComponentSpec& component;
+  const ComponentDesc& component;
   const Json& fields;
   std::vector<ContentError>& errors;
 
@@ -40,7 +40,7 @@ struct SceneSite {
   void Report(const std::string& what) const { errors.emplace_back(objects.path, "", "", what); }
   // Every component of the given type written in the file (placed templates
   // are not looked into), with its object path.
-  std::vector<std::pair<std::string, const ComponentSpec*>> Components(const std::string& type) const;
+  std::vector<std::pair<std::string, const ComponentDesc*>> Components(const std::string& type) const;
 };
 
 using ComponentCheck = std::function<void(const ComponentSite&)>;

@@ -27,19 +27,19 @@ glm::vec3 ReadVec3(const Json& j, ReadContext& c, const char* field) {
   return v;
 }
 
-void ParseNode(ObjectSpec& spec, const Json& j, ReadContext& c, const std::string& parentPath) {
+void ParseNode(ObjectDesc& desc, const Json& j, ReadContext& c, const std::string& parentPath) {
   if (!j.is_object()) {
     c.objectPath = parentPath;
     c.field = "";
     c.Fail("an object must be a JSON object");
   }
-  spec.name = j.value("name", std::string("Object"));
+  desc.name = j.value("name", std::string("Object"));
   if (j.contains("name") && !j["name"].is_string()) {
     c.field = "name";
     c.Fail("expected a string");
   }
-  spec.hasName = j.contains("name");
-  c.objectPath = parentPath.empty() ? spec.name : parentPath + "/" + spec.name;
+  desc.hasName = j.contains("name");
+  c.objectPath = parentPath.empty() ? desc.name : parentPath + "/" + desc.name;
   for (auto it = j.begin(); it != j.end(); ++it)
     if (!IsNodeKey(it.key())) {
       c.field = it.key();
@@ -48,43 +48,43 @@ void ParseNode(ObjectSpec& spec, const Json& j, ReadContext& c, const std::strin
   if (j.contains("id")) {
     c.field = "id";
     if (!j["id"].is_string()) c.Fail("expected a string");
-    spec.id = j["id"].get<std::string>();
+    desc.id = j["id"].get<std::string>();
   }
   if (j.contains("tag")) {
     c.field = "tag";
-    FieldCodec<std::string>::Read(spec.tag, j["tag"], c);
-    spec.hasTag = true;
+    FieldCodec<std::string>::Read(desc.tag, j["tag"], c);
+    desc.hasTag = true;
   }
   if (j.contains("layer")) {
     c.field = "layer";
     const Json& l = j["layer"];
-    if (l.is_number_integer()) spec.layer = l.get<int>();
+    if (l.is_number_integer()) desc.layer = l.get<int>();
     else if (l.is_string()) {
-      spec.layer = Layers::NameToLayer(l.get<std::string>());
-      if (spec.layer < 0) c.Fail("unknown layer '" + l.get<std::string>() + "'");
+      desc.layer = Layers::NameToLayer(l.get<std::string>());
+      if (desc.layer < 0) c.Fail("unknown layer '" + l.get<std::string>() + "'");
     } else c.Fail("expected a layer name or number");
-    if (spec.layer < 0 || spec.layer >= Layers::kCount) c.Fail("layer out of range 0..31");
-    spec.hasLayer = true;
+    if (desc.layer < 0 || desc.layer >= Layers::kCount) c.Fail("layer out of range 0..31");
+    desc.hasLayer = true;
   }
   if (j.contains("active")) {
     c.field = "active";
-    FieldCodec<bool>::Read(spec.active, j["active"], c);
+    FieldCodec<bool>::Read(desc.active, j["active"], c);
   }
-  if (j.contains("position")) spec.position = ReadVec3(j["position"], c, "position");
-  if (j.contains("rotation")) spec.rotation = ReadVec3(j["rotation"], c, "rotation");
+  if (j.contains("position")) desc.position = ReadVec3(j["position"], c, "position");
+  if (j.contains("rotation")) desc.rotation = ReadVec3(j["rotation"], c, "rotation");
   if (j.contains("scale")) {
-    spec.scale = ReadVec3(j["scale"], c, "scale");
-    spec.hasScale = true;
+    desc.scale = ReadVec3(j["scale"], c, "scale");
+    desc.hasScale = true;
   }
   if (j.contains("template")) {
     c.field = "template";
-    FieldCodec<std::shared_ptr<const ObjectTemplate>>::Read(spec.nested, j["template"], c);
-    spec.nestedPath = j["template"].get<std::string>();
-    if (spec.nested && spec.nested->roots.size() != 1) c.Fail("a template must have exactly one root object");
+    FieldCodec<std::shared_ptr<const ObjectTemplate>>::Read(desc.nested, j["template"], c);
+    desc.nestedPath = j["template"].get<std::string>();
+    if (desc.nested && desc.nested->roots.size() != 1) c.Fail("a template must have exactly one root object");
     if (j.contains("overrides")) {
       c.field = "overrides";
       if (!j["overrides"].is_object()) c.Fail("expected {\"Type\": {\"field\": value}}");
-      spec.overrides = j["overrides"];
+      desc.overrides = j["overrides"];
     }
   }
   if (j.contains("components")) {
@@ -96,7 +96,7 @@ void ParseNode(ObjectSpec& spec, const Json& j, ReadContext& c, const std::strin
       const Json& cj = comps[i];
       if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
         c.Fail("a component needs \"type\": \"TypeName\"");
-      ComponentSpec cs;
+      ComponentDesc cs;
       cs.type = cj["type"].get<std::string>();
       for (auto it = cj.begin(); it != cj.end(); ++it) {
         if (it.key() == "type") continue;
@@ -107,7 +107,7 @@ void ParseNode(ObjectSpec& spec, const Json& j, ReadContext& c, const std::strin
         }
         cs.fields[it.key()] = *it;
       }
-      spec.components.push_back(std::move(cs));
+      desc.components.push_back(std::move(cs));
     }
   }
   if (j.contains("children")) {
@@ -116,8 +116,8 @@ void ParseNode(ObjectSpec& spec, const Json& j, ReadContext& c, const std::strin
     if (!ch.is_array()) c.Fail("expected a list of objects");
     std::string here = c.objectPath;
     for (const Json& cj : ch) {
-      spec.children.emplace_back();
-      ParseNode(spec.children.back(), cj, c, here);
+      desc.children.emplace_back();
+      ParseNode(desc.children.back(), cj, c, here);
     }
     c.objectPath = here;
   }
@@ -132,35 +132,35 @@ class Builder {
  public:
   Builder(Engine& e, std::vector<ContentError>* errors) : engine_(e) { ctx_.errors = errors; }
 
-  GameObject* Build(const ObjectSpec& spec, Transform* parent, const std::string& file, Scope& scope,
+  GameObject* Build(const ObjectDesc& desc, Transform* parent, const std::string& file, Scope& scope,
                     const std::string& parentPath) {
     GameObject* o;
-    if (spec.nested) {
+    if (desc.nested) {
       Scope& inner = scopes_.emplace_back();
-      const ObjectSpec& root = spec.nested->roots.front();
-      o = Build(root, parent, spec.nested->path.empty() ? spec.nestedPath : spec.nested->path, inner, parentPath);
-      if (spec.hasName) o->SetName(spec.name);
-      if (spec.hasTag) o->SetTag(spec.tag);
-      if (spec.hasLayer) o->SetLayer(spec.layer);
-      if (!spec.active) o->SetActive(false);
-      o->transform().SetLocalPosition(spec.position);
-      o->transform().SetLocalRotation(EulerDegrees(spec.rotation));
-      if (spec.hasScale) o->transform().SetLocalScale(spec.scale);
-      ApplyOverrides(*o, spec.overrides, file, scope);
+      const ObjectDesc& root = desc.nested->roots.front();
+      o = Build(root, parent, desc.nested->path.empty() ? desc.nestedPath : desc.nested->path, inner, parentPath);
+      if (desc.hasName) o->SetName(desc.name);
+      if (desc.hasTag) o->SetTag(desc.tag);
+      if (desc.hasLayer) o->SetLayer(desc.layer);
+      if (!desc.active) o->SetActive(false);
+      o->transform().SetLocalPosition(desc.position);
+      o->transform().SetLocalRotation(EulerDegrees(desc.rotation));
+      if (desc.hasScale) o->transform().SetLocalScale(desc.scale);
+      ApplyOverrides(*o, desc.overrides, file, scope);
     } else {
-      o = engine_.CreateObject(spec.name, parent);
+      o = engine_.CreateObject(desc.name, parent);
       if (first_.index == 0) first_ = o->Id();
-      o->SetTag(spec.tag);
-      o->SetLayer(spec.layer);
-      o->transform().SetLocalPosition(spec.position);
-      o->transform().SetLocalRotation(EulerDegrees(spec.rotation));
-      o->transform().SetLocalScale(spec.scale);
-      if (!spec.active) o->SetActive(false);
+      o->SetTag(desc.tag);
+      o->SetLayer(desc.layer);
+      o->transform().SetLocalPosition(desc.position);
+      o->transform().SetLocalRotation(EulerDegrees(desc.rotation));
+      o->transform().SetLocalScale(desc.scale);
+      if (!desc.active) o->SetActive(false);
     }
-    if (!spec.id.empty()) scope.ids[spec.id] = o;
+    if (!desc.id.empty()) scope.ids[desc.id] = o;
     std::string path = o->Path();
-    for (std::size_t i = 0; i < spec.components.size(); ++i) AddComponent(*o, spec.components[i], file, path, scope);
-    for (const ObjectSpec& child : spec.children) Build(child, &o->transform(), file, scope, path);
+    for (std::size_t i = 0; i < desc.components.size(); ++i) AddComponent(*o, desc.components[i], file, path, scope);
+    for (const ObjectDesc& child : desc.children) Build(child, &o->transform(), file, scope, path);
     return o;
   }
 
@@ -198,7 +198,7 @@ class Builder {
     }
   }
 
-  void AddComponent(GameObject& o, const ComponentSpec& cs, const std::string& file, const std::string& path,
+  void AddComponent(GameObject& o, const ComponentDesc& cs, const std::string& file, const std::string& path,
                     Scope& scope) {
     Point(file, path, scope);
     ctx_.field = "type";
@@ -332,7 +332,7 @@ GameObject* Engine::SpawnImpl(const ObjectTemplate& tmpl, Transform* parent, con
 void Engine::SpawnScene(const ObjectTemplate& objects, Scene scene) {
   Builder b(*this, nullptr);
   Scope scope;
-  for (const ObjectSpec& root : objects.roots) b.Build(root, nullptr, objects.path, scope, "");
+  for (const ObjectDesc& root : objects.roots) b.Build(root, nullptr, objects.path, scope, "");
   b.Finish();
 }
 
@@ -346,7 +346,7 @@ std::vector<ContentError> ObjectTemplate::Check() const {
     Builder b(scratch, &errors);
     Scope scope;
     try {
-      for (const ObjectSpec& root : roots) b.Build(root, nullptr, path, scope, "");
+      for (const ObjectDesc& root : roots) b.Build(root, nullptr, path, scope, "");
       b.Finish();
     } catch (const ContentError& e) {
       errors.push_back(e);

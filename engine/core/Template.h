@@ -22,13 +22,13 @@
 
 namespace engine {
 
-struct ComponentSpec {
+struct ComponentDesc {
   std::string type;
   Json fields = Json::object();
   bool enabled = true;
 };
 
-struct ObjectSpec {
+struct ObjectDesc {
   std::string id;
   std::string name = "Object";
   std::string tag = "Untagged";
@@ -37,8 +37,8 @@ struct ObjectSpec {
   glm::vec3 position{0.0f};
   glm::vec3 rotation{0.0f};  // Euler degrees
   glm::vec3 scale{1.0f};
-  std::vector<ComponentSpec> components;
-  std::vector<ObjectSpec> children;
+  std::vector<ComponentDesc> components;
+  std::vector<ObjectDesc> children;
 
   // An instance of another template: its root, with this node's name, pose,
   // active flag, id and the per-type field overrides below.
@@ -47,25 +47,25 @@ struct ObjectSpec {
   Json overrides = Json::object();  // {"TypeName": {"field": value}}
   bool hasName = false, hasTag = false, hasLayer = false, hasScale = false;
 
-  ObjectSpec& Child(std::string childName) {
+  ObjectDesc& Child(std::string childName) {
     children.emplace_back();
     children.back().name = std::move(childName);
     return children.back();
   }
-  ObjectSpec& With(std::string type, Json values = Json::object(), bool enabledFlag = true) {
+  ObjectDesc& With(std::string type, Json values = Json::object(), bool enabledFlag = true) {
     components.push_back({std::move(type), std::move(values), enabledFlag});
     return *this;
   }
-  ObjectSpec& At(glm::vec3 p) { position = p; return *this; }
-  ObjectSpec& Id(std::string i) { id = std::move(i); return *this; }
+  ObjectDesc& At(glm::vec3 p) { position = p; return *this; }
+  ObjectDesc& Id(std::string i) { id = std::move(i); return *this; }
 };
 
 class ObjectTemplate {
  public:
   std::string path;  // file it came from, for errors
-  std::vector<ObjectSpec> roots;
+  std::vector<ObjectDesc> roots;
 
-  ObjectSpec& Root(std::string name) {
+  ObjectDesc& Root(std::string name) {
     roots.emplace_back();
     roots.back().name = std::move(name);
     return roots.back();

@@ -22,8 +22,8 @@ void CheckStartupScene(const engine::content::SceneSite& site) {
   const auto& build = engine::content::KnownBuildList();
   if (site.buildIndex != 0 || build.size() < 2) return;
   for (const char* type : {"LoadSceneLoader", "LoadScene"})
-    for (const auto& [path, spec] : site.Components(type)) {
-      const engine::Json& target = spec->fields.contains("sceneToLoad") ? spec->fields["sceneToLoad"] : engine::Json();
+    for (const auto& [path, desc] : site.Components(type)) {
+      const engine::Json& target = desc->fields.contains("sceneToLoad") ? desc->fields["sceneToLoad"] : engine::Json();
       if (target.is_string() && (target.get<std::string>() == build[1].path || target.get<std::string>() == build[1].name))
         return;
     }

@@ -53,7 +53,7 @@ class RaceTest : public ::testing::Test {
                 engine::Json player = engine::Json::object()) {
     engine::ObjectTemplate t;
     t.path = "test racer " + name;
-    engine::ObjectSpec& root = t.Root(name);
+    engine::ObjectDesc& root = t.Root(name);
     root.Id("racer");
     root.With("Rigidbody", {{"useGravity", false}, {"constraints", "FreezeRotation"}});
     engine::Json playerFields = {{"vehicleParent", {{"ref", "vehicles"}}}, {"colorScheme", "colors/red.json"}};
@@ -61,14 +61,14 @@ class RaceTest : public ::testing::Test {
     root.With("Player", playerFields);
     if (driver == Driver::Human) root.With("PlayerController").With("PlayerIdentifier");
     else root.With("AIPlayerController");
-    engine::ObjectSpec& vehicles = root.Child("Vehicles").Id("vehicles");
-    vehicles.Child("Car").Id("car") = VehicleSpec("Car", vehicle);
+    engine::ObjectDesc& vehicles = root.Child("Vehicles").Id("vehicles");
+    vehicles.Child("Car").Id("car") = VehicleDesc("Car", vehicle);
     return eng.Spawn(t, position, glm::quat(1, 0, 0, 0))->GetComponent<Player>();
   }
 
   // A vehicle object as a template of its own, for switches.
-  static engine::ObjectSpec VehicleSpec(const std::string& name, engine::Json vehicle = engine::Json::object()) {
-    engine::ObjectSpec s;
+  static engine::ObjectDesc VehicleDesc(const std::string& name, engine::Json vehicle = engine::Json::object()) {
+    engine::ObjectDesc s;
     s.name = name;
     s.id = "vehicle";
     engine::Json fields = {{"renderers", {{{"ref", "vehicle"}}}}};
@@ -81,7 +81,7 @@ class RaceTest : public ::testing::Test {
   static VehicleTemplate VehicleTemplateOf(const std::string& name, engine::Json vehicle = engine::Json::object()) {
     auto t = std::make_shared<engine::ObjectTemplate>();
     t->path = "test vehicle " + name;
-    t->roots.push_back(VehicleSpec(name, vehicle));
+    t->roots.push_back(VehicleDesc(name, vehicle));
     return t;
   }
 
