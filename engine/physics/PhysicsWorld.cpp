@@ -186,9 +186,8 @@ void PhysicsWorldImpl::AddBody(Rigidbody& rb) {
   s->body->setLinearVelocity(ToBt(rb.velocity_));
   s->body->setAngularVelocity(ToBt(rb.angularVelocity_));
   s->body->setDamping(0, 0);  // drag is ours: Bullet's damping cannot exceed 1
-  s->body->setSleepingThresholds(0, 0);
-  s->body->forceActivationState(DISABLE_DEACTIVATION);
   rb.state_ = s.get();
+  ApplySleepPolicy(*s);
   bodies.push_back(std::move(s));
   bodiesDirty = true;
   MarkSubtreeDirty(rb.gameObject());
@@ -203,8 +202,19 @@ void PhysicsWorldImpl::RemoveFromWorld(BodyState& b) {
 void PhysicsWorldImpl::AddToWorld(BodyState& b) {
   if (b.inWorld) return;
   world.addRigidBody(b.body.get(), kGroup, kMask);
-  b.body->forceActivationState(DISABLE_DEACTIVATION);
+  ApplySleepPolicy(b);
   b.inWorld = true;
+}
+
+void PhysicsWorldImpl::ApplySleepPolicy(BodyState& b) {
+  if (b.rb->sleepWhenResting_ && !b.rb->isKinematic_) {
+    b.body->setSleepingThresholds(0.3f, 0.5f);
+    b.body->forceActivationState(ACTIVE_TAG);
+    b.body->activate(true);
+  } else {
+    b.body->setSleepingThresholds(0, 0);
+    b.body->forceActivationState(DISABLE_DEACTIVATION);
+  }
 }
 
 void PhysicsWorldImpl::RemoveBody(Rigidbody& rb) {
@@ -529,6 +539,7 @@ void PhysicsWorldImpl::SyncPoses() {
       body.setWorldTransform(BodyPose(tp, tr, b.com));
     } else if (p != b.writtenPos || r != b.writtenRot) {
       btTransform pose = BodyPose(p, r, b.com);
+      if (rb.sleepWhenResting_) body.activate(true);
       body.setWorldTransform(pose);
       body.setInterpolationWorldTransform(pose);
       b.writtenPos = p;

@@ -73,6 +73,7 @@ void Rigidbody::OnDisable() {
 glm::vec3 Rigidbody::velocity() const { return state_ ? ToGlm(state_->body->getLinearVelocity()) : velocity_; }
 
 void Rigidbody::SetVelocity(glm::vec3 v) {
+  Wake();
   if (!Finite(*this, v, "velocity")) return;
   // Bullet applies the freeze flags to forces only, not to a velocity set.
   v = v * LinearFree(constraints_);
@@ -85,6 +86,7 @@ glm::vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(glm::vec3 w) {
+  Wake();
   if (!Finite(*this, w, "angular velocity")) return;
   w = Clamp(w * AngularFree(constraints_), maxAngularVelocity_);
   if (state_) state_->body->setAngularVelocity(ToBt(w));
@@ -92,6 +94,7 @@ void Rigidbody::SetAngularVelocity(glm::vec3 w) {
 }
 
 void Rigidbody::AddForce(glm::vec3 force, ForceMode mode) {
+  Wake();
   if (isKinematic_ || !Finite(*this, force, "force")) return;
   if (!state_) {
     // Out of the world only the instant changes can be kept.
@@ -109,6 +112,7 @@ void Rigidbody::AddForce(glm::vec3 force, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(glm::vec3 force, glm::vec3 worldPoint, ForceMode mode) {
+  Wake();
   if (isKinematic_ || !Finite(*this, force, "force") || !Finite(*this, worldPoint, "force position")) return;
   if (!state_) return AddForce(force, mode);
   btRigidBody& b = *state_->body;
@@ -122,6 +126,7 @@ void Rigidbody::AddForceAtPosition(glm::vec3 force, glm::vec3 worldPoint, ForceM
 }
 
 void Rigidbody::AddTorque(glm::vec3 torque, ForceMode mode) {
+  Wake();
   if (isKinematic_ || !Finite(*this, torque, "torque")) return;
   if (!state_) {
     if (mode == ForceMode::VelocityChange) SetAngularVelocity(angularVelocity_ + torque);
@@ -156,6 +161,7 @@ glm::vec3 Rigidbody::position() const { return transform().position(); }
 glm::quat Rigidbody::rotation() const { return transform().rotation(); }
 
 void Rigidbody::MovePosition(glm::vec3 p) {
+  Wake();
   if (!Finite(*this, p, "position")) return;
   if (state_ && isKinematic_) {
     state_->hasMovePos = true;
@@ -166,6 +172,7 @@ void Rigidbody::MovePosition(glm::vec3 p) {
 }
 
 void Rigidbody::MoveRotation(glm::quat r) {
+  Wake();
   if (state_ && isKinematic_) {
     state_->hasMoveRot = true;
     state_->moveRot = r;
@@ -219,6 +226,7 @@ void Rigidbody::SetKinematic(bool kinematic) {
 }
 
 void Rigidbody::SetUseGravity(bool use) {
+  Wake();
   useGravity_ = use;
   MarkRebuild(world_, state_);
 }
@@ -234,6 +242,19 @@ void Rigidbody::SetAngularDrag(float drag) { angularDrag_ = std::max(drag, 0.0f)
 void Rigidbody::SetCollisionDetection(CollisionDetectionMode mode) {
   collisionDetection_ = mode;
   MarkRebuild(world_, state_);
+}
+
+void Rigidbody::Wake() {
+  if (state_ && sleepWhenResting_) state_->body->activate(true);
+}
+
+void Rigidbody::SetSleepWhenResting(bool sleep) {
+  sleepWhenResting_ = sleep;
+  if (state_ && world_) world_->impl().ApplySleepPolicy(*state_);
+}
+
+bool Rigidbody::IsSleeping() const {
+  return state_ && state_->body->getActivationState() == ISLAND_SLEEPING;
 }
 
 }  // namespace engine

@@ -133,6 +133,13 @@ class Rigidbody final : public Component {
   void SetAngularDrag(float drag);
   CollisionDetectionMode collisionDetection() const { return collisionDetection_; }
   void SetCollisionDetection(CollisionDetectionMode mode);
+  // Loose props (wall bricks, crates) may rest: a dynamic body that has come
+  // to rest stops costing simulation until something touches or moves it.
+  // Off by default: a driven body must never sleep, or it ignores the
+  // velocity it is given.
+  bool sleepWhenResting() const { return sleepWhenResting_; }
+  void SetSleepWhenResting(bool sleep);
+  bool IsSleeping() const;
 
   static void Describe(TypeBuilder<Rigidbody>& t) {
     t.Field("mass", &Rigidbody::mass_)
@@ -142,7 +149,8 @@ class Rigidbody final : public Component {
         .Field("isKinematic", &Rigidbody::isKinematic_)
         .Field("constraints", &Rigidbody::constraints_)
         .Field("collisionDetection", &Rigidbody::collisionDetection_)
-        .Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity_);
+        .Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity_)
+        .Field("sleepWhenResting", &Rigidbody::sleepWhenResting_);
   }
 
   void OnEnable() override;
@@ -159,6 +167,8 @@ class Rigidbody final : public Component {
   bool isKinematic_ = false;
   RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
   CollisionDetectionMode collisionDetection_ = CollisionDetectionMode::Discrete;
+  bool sleepWhenResting_ = false;
+  void Wake();
   float maxAngularVelocity_ = 7;
   bool customCenterOfMass_ = false;
   glm::vec3 centerOfMass_{0.0f};

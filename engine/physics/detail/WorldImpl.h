@@ -169,6 +169,8 @@ struct PhysicsWorldImpl {
   void RebuildBody(BodyState& b);
   void RemoveFromWorld(BodyState& b);
   void AddToWorld(BodyState& b);
+  // Driven bodies never sleep; resting props may (see Rigidbody::sleepWhenResting).
+  void ApplySleepPolicy(BodyState& b);
   void SyncPoses();
   void ApplySettings();
   void RefreshEntry(BodyState& b);

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace {
+
+struct SleepTest : ::testing::Test {
+  SleepTest() {
+    eng.SetFixedFrameTime(0.02f);
+    auto* ground = eng.CreateObject("Ground");
+    ground->transform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<engine::BoxCollider>()->SetSize({40, 1, 40});
+  }
+  engine::Rigidbody* Box(const char* name, glm::vec3 at, bool sleeps) {
+    engine::Engine::CreationBatch batch(eng);
+    auto* o = eng.CreateObject(name);
+    o->transform().SetPosition(at);
+    o->AddComponent<engine::BoxCollider>();
+    auto* rb = o->AddComponent<engine::Rigidbody>();
+    rb->SetSleepWhenResting(sleeps);
+    return rb;
+  }
+  engine::Engine eng;
+};
+
+TEST_F(SleepTest, RestingPropsSleepDrivenBodiesNever) {
+  engine::Rigidbody* prop = Box("Brick", {0, 0.6f, 0}, true);
+  engine::Rigidbody* racer = Box("Racer", {5, 0.6f, 0}, false);
+  eng.RunFor(4.0f);
+  EXPECT_TRUE(prop->IsSleeping());
+  EXPECT_FALSE(racer->IsSleeping());
+  // A sleeping prop still answers to what the game does to it.
+  prop->SetVelocity({0, 0, 3});
+  eng.RunFor(0.2f);
+  EXPECT_FALSE(prop->IsSleeping());
+  EXPECT_GT(prop->transform().position().z, 0.3f);
+}
+
+TEST_F(SleepTest, ASleepingPropWakesWhenSomethingRunsIntoIt) {
+  engine::Rigidbody* prop = Box("Brick", {0, 0.6f, 0}, true);
+  eng.RunFor(4.0f);
+  ASSERT_TRUE(prop->IsSleeping());
+  engine::Rigidbody* racer = Box("Racer", {0, 0.6f, -4}, false);
+  for (int i = 0; i < 60; ++i) {
+    racer->SetVelocity({0, racer->velocity().y, 8});
+    eng.Frame();
+  }
+  EXPECT_FALSE(prop->IsSleeping());
+  EXPECT_GT(prop->transform().position().z, 0.5f);
+}
+
+}  // namespace
