@@ -1,0 +1,560 @@
+#!/usr/bin/env python3
+"""Writes the three level scenes, their dressing templates and materials.
+
+Run from anywhere: python3 tools/levelgen.py (RACER_CONTENT=DIR writes elsewhere).
+The files it writes are plain content afterwards: edit them by hand, or
+change this script and run it again (it overwrites what it wrote).
+"""
+import json
+import math
+import os
+import random
+
+ROOT = os.environ.get("RACER_CONTENT", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
+ROAD_HALF = 6.0      # the drivable road is 12 units wide
+BARRIER_X = 6.6      # centre of the side barriers
+RUNOUT = 140.0       # road past the finish: racers keep rolling on the win screen
+
+
+def write(path, data, one_per_line=True):
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        if one_per_line and "objects" in data:
+            f.write('{"objects": [\n')
+            f.write(",\n".join("  " + json.dumps(o, separators=(", ", ": ")) for o in data["objects"]))
+            f.write("\n]}\n")
+        else:
+            f.write(json.dumps(data, indent=2) + "\n")
+
+
+def r2(v):
+    return [round(x, 3) for x in v]
+
+
+def mesh(mesh_name, mat, shadow=False):
+    c = {"type": "MeshRenderer", "mesh": mesh_name, "sharedMaterials": [mat]}
+    if shadow:
+        c["blobShadow"] = True
+    return c
+
+
+def obj(name, pos, scale=None, comps=None, children=None, rot=None, layer=None):
+    o = {"name": name, "position": r2(pos)}
+    if rot:
+        o["rotation"] = r2(rot)
+    if scale:
+        o["scale"] = r2(scale)
+    if layer:
+        o["layer"] = layer
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+# ---------------------------------------------------------------- palettes
+PALETTES = {
+    "Meadow": {
+        "Grass": {"color": "#6fd24a"},
+        "GrassDark": {"color": "#4fb83a"},
+        "Road": {"color": "#5d6b80"},
+        "Line": {"color": "#ffffff", "emission": 0.3},
+        "CurbA": {"color": "#ff4d4d", "emission": 0.1},
+        "CurbB": {"color": "#ffffff", "emission": 0.1},
+        "BarrierA": {"color": "#ffffff"},
+        "BarrierB": {"color": "#2f8cff"},
+        "Trunk": {"color": "#8a5a34"},
+        "LeafA": {"color": "#3fbf4a"},
+        "LeafB": {"color": "#8fe04a"},
+        "Rock": {"color": "#b8c2cc"},
+        "Accent": {"color": "#ffd23f", "emission": 0.15},
+        "AccentB": {"color": "#ff6fa8", "emission": 0.1},
+        "Roof": {"color": "#e84a3c"},
+        "Wall": {"color": "#fff4de"},
+        "Checker": {"color": "#1d2230"},
+        "BrickA": {"color": "#d9803f"},
+        "BrickB": {"color": "#f2b36b"},
+        "sky": {"top": [0.25, 0.6, 1.0, 1], "horizon": [0.78, 0.92, 1.0, 1], "fog": [0.78, 0.92, 1.0, 1],
+                "fogStart": 70, "fogEnd": 260},
+        "sun": {"color": [1, 0.97, 0.9, 1], "intensity": 1.05, "ambient": [0.7, 0.78, 0.9, 1],
+                "ground": [0.55, 0.6, 0.45, 1], "rotation": [52, -35, 0]},
+    },
+    "Canyon": {
+        "Grass": {"color": "#f2b866"},
+        "GrassDark": {"color": "#e59a4c"},
+        "Road": {"color": "#86706a"},
+        "Line": {"color": "#fff6d8", "emission": 0.3},
+        "CurbA": {"color": "#ffcf33", "emission": 0.1},
+        "CurbB": {"color": "#3a2a2a", "emission": 0.0},
+        "BarrierA": {"color": "#fff1d6"},
+        "BarrierB": {"color": "#ff7a2e"},
+        "Trunk": {"color": "#3f9e4f"},
+        "LeafA": {"color": "#4cc25c"},
+        "LeafB": {"color": "#ff5d8f"},
+        "Rock": {"color": "#d9663f"},
+        "RockB": {"color": "#b84a34"},
+        "Accent": {"color": "#2ec4ff", "emission": 0.15},
+        "AccentB": {"color": "#ffe14d", "emission": 0.1},
+        "Roof": {"color": "#2ec4b6"},
+        "Wall": {"color": "#ffe2b8"},
+        "Checker": {"color": "#2a1d1a"},
+        "BrickA": {"color": "#fff1d6"},
+        "BrickB": {"color": "#2ec4b6"},
+        "sky": {"top": [0.36, 0.62, 0.98, 1], "horizon": [1.0, 0.86, 0.66, 1], "fog": [1.0, 0.86, 0.68, 1],
+                "fogStart": 60, "fogEnd": 240},
+        "sun": {"color": [1, 0.9, 0.76, 1], "intensity": 1.1, "ambient": [0.85, 0.74, 0.68, 1],
+                "ground": [0.7, 0.5, 0.36, 1], "rotation": [40, 30, 0]},
+    },
+    "Candy": {
+        "Grass": {"color": "#9ee8ff"},
+        "GrassDark": {"color": "#7fd6f5"},
+        "Road": {"color": "#7d6fd6"},
+        "Line": {"color": "#ffffff", "emission": 0.35},
+        "CurbA": {"color": "#ff5fb0", "emission": 0.15},
+        "CurbB": {"color": "#ffffff", "emission": 0.1},
+        "BarrierA": {"color": "#ffffff"},
+        "BarrierB": {"color": "#ff5fb0"},
+        "Trunk": {"color": "#ffffff"},
+        "LeafA": {"color": "#ff8fd0"},
+        "LeafB": {"color": "#ffe066"},
+        "Rock": {"color": "#c7a6ff"},
+        "Accent": {"color": "#39e0c8", "emission": 0.2},
+        "AccentB": {"color": "#ffe066", "emission": 0.2},
+        "Roof": {"color": "#ff6f91"},
+        "Wall": {"color": "#fff0f8"},
+        "BuildA": {"color": "#ffb3d9"},
+        "BuildB": {"color": "#b3e5ff"},
+        "BuildC": {"color": "#d9c2ff"},
+        "BuildD": {"color": "#fff0a8"},
+        "Window": {"color": "#5ad1ff", "emission": 0.45},
+        "Checker": {"color": "#2b1f4a"},
+        "BrickA": {"color": "#ff8fd0"},
+        "BrickB": {"color": "#ffffff"},
+        "sky": {"top": [0.55, 0.55, 1.0, 1], "horizon": [1.0, 0.82, 0.92, 1], "fog": [1.0, 0.84, 0.93, 1],
+                "fogStart": 60, "fogEnd": 250},
+        "sun": {"color": [1, 0.95, 0.95, 1], "intensity": 1.0, "ambient": [0.82, 0.78, 0.95, 1],
+                "ground": [0.7, 0.6, 0.75, 1], "rotation": [48, -25, 0]},
+    },
+}
+
+
+def mat(palette, key):
+    return "materials/tracks/%s%s.json" % (palette, key)
+
+
+def write_materials():
+    for pname, pal in PALETTES.items():
+        for key, m in pal.items():
+            if key in ("sky", "sun"):
+                continue
+            data = {"shader": "lit", "color": m["color"]}
+            if m.get("emission"):
+                data["emission"] = m["emission"]
+            full = os.path.join(ROOT, mat(pname, key))
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write(json.dumps(data) + "\n")
+
+
+# ---------------------------------------------------------------- templates
+def template(name, root):
+    write("templates/tracks/%s.json" % name, {"objects": [root]}, one_per_line=False)
+
+
+def write_templates():
+    p = "Meadow"  # defaults; levels override the colours they want
+    template("Tree", {
+        "name": "Tree",
+        "children": [
+            obj("Trunk", [0, 1.0, 0], [0.5, 2.0, 0.5], [mesh("cylinder", mat(p, "Trunk"))]),
+            obj("Crown", [0, 2.9, 0], [2.6, 2.4, 2.6], [mesh("sphere", mat(p, "LeafA"), True)]),
+            obj("Top", [0.2, 4.0, 0.1], [1.6, 1.5, 1.6], [mesh("sphere", mat(p, "LeafB"))]),
+        ]})
+    template("Pine", {
+        "name": "Pine",
+        "children": [
+            obj("Trunk", [0, 0.6, 0], [0.45, 1.2, 0.45], [mesh("cylinder", mat(p, "Trunk"))]),
+            obj("Low", [0, 1.6, 0], [2.4, 1.3, 2.4], [mesh("box", mat(p, "LeafA"), True)], rot=[0, 45, 0]),
+            obj("Mid", [0, 2.6, 0], [1.7, 1.1, 1.7], [mesh("box", mat(p, "LeafA"))], rot=[0, 20, 0]),
+            obj("Tip", [0, 3.5, 0], [1.0, 0.9, 1.0], [mesh("box", mat(p, "LeafB"))], rot=[0, 45, 0]),
+        ]})
+    template("Rock", {
+        "name": "Rock",
+        "children": [
+            obj("Big", [0, 0.5, 0], [2.4, 1.6, 2.0], [mesh("sphere", mat(p, "Rock"), True)]),
+            obj("Small", [1.2, 0.3, 0.6], [1.1, 0.8, 1.0], [mesh("sphere", mat(p, "Rock"))]),
+        ]})
+    template("Mesa", {
+        "name": "Mesa",
+        "children": [
+            obj("Base", [0, 3, 0], [8, 6, 7], [mesh("box", mat("Canyon", "Rock"))]),
+            obj("Band", [0, 4.2, 0], [8.2, 0.8, 7.2], [mesh("box", mat("Canyon", "RockB"))]),
+            obj("Cap", [0.5, 6.6, 0.3], [6.5, 1.2, 5.5], [mesh("box", mat("Canyon", "Rock"))]),
+        ]})
+    template("Cactus", {
+        "name": "Cactus",
+        "children": [
+            obj("Stem", [0, 1.4, 0], [0.7, 1.4, 0.7], [mesh("capsule", mat("Canyon", "Trunk"), True)]),
+            obj("Arm L", [-0.6, 1.6, 0], [0.4, 0.5, 0.4], [mesh("capsule", mat("Canyon", "Trunk"))]),
+            obj("Arm R", [0.6, 2.0, 0], [0.4, 0.45, 0.4], [mesh("capsule", mat("Canyon", "Trunk"))]),
+            obj("Flower", [0, 2.85, 0], [0.45, 0.3, 0.45], [mesh("sphere", mat("Canyon", "LeafB"))]),
+        ]})
+    template("House", {
+        "name": "House",
+        "children": [
+            obj("Walls", [0, 1.5, 0], [4, 3, 4], [mesh("box", mat(p, "Wall"), True)]),
+            obj("Roof", [0, 3.6, 0], [4.4, 1.3, 4.4], [mesh("box", mat(p, "Roof"))], rot=[0, 45, 0]),
+            obj("Door", [0, 0.8, -2.01], [0.9, 1.6, 0.05], [mesh("box", mat(p, "Checker"))]),
+        ]})
+    template("Tower", {
+        "name": "Tower",
+        "children": [
+            obj("Block", [0, 6, 0], [6, 12, 6], [mesh("box", mat("Candy", "BuildA"))]),
+            obj("Windows", [0, 6.5, 0], [6.05, 9, 4], [mesh("box", mat("Candy", "Window"))]),
+            obj("Roof", [0, 12.4, 0], [6.4, 0.8, 6.4], [mesh("box", mat("Candy", "Wall"))]),
+        ]})
+    template("Lollipop", {
+        "name": "Lollipop",
+        "children": [
+            obj("Stick", [0, 1.6, 0], [0.25, 3.2, 0.25], [mesh("cylinder", mat("Candy", "Trunk"))]),
+            obj("Candy", [0, 3.6, 0], [1.8, 1.8, 0.5], [mesh("cylinder", mat("Candy", "LeafA"), True)],
+                rot=[90, 0, 0]),
+            obj("Swirl", [0, 3.6, -0.02], [1.0, 1.0, 0.52], [mesh("cylinder", mat("Candy", "LeafB"))],
+                rot=[90, 0, 0]),
+        ]})
+    # The start gate spans the barriers; purely decorative.
+    template("StartGate", {
+        "name": "Start Gate",
+        "children": [
+            # Tall enough that the chase camera (about 4.5 up) passes under it.
+            obj("Post L", [-8.2, 4.6, 0], [0.7, 9.2, 0.7], [mesh("box", mat(p, "BarrierA"), True)]),
+            obj("Post R", [8.2, 4.6, 0], [0.7, 9.2, 0.7], [mesh("box", mat(p, "BarrierA"), True)]),
+            obj("Beam", [0, 9.4, 0], [17.4, 1.2, 0.7], [mesh("box", mat(p, "BarrierB"))]),
+            obj("Light 1", [-3, 8.5, -0.2], [0.7, 0.7, 0.3], [mesh("sphere", mat(p, "CurbA"))]),
+            obj("Light 2", [-1, 8.5, -0.2], [0.7, 0.7, 0.3], [mesh("sphere", mat(p, "CurbA"))]),
+            obj("Light 3", [1, 8.5, -0.2], [0.7, 0.7, 0.3], [mesh("sphere", mat(p, "Accent"))]),
+            obj("Light 4", [3, 8.5, -0.2], [0.7, 0.7, 0.3], [mesh("sphere", mat(p, "Accent"))]),
+        ]})
+    # A balloon arch, a flag pole and a billboard for along the sides.
+    template("Flag", {
+        "name": "Flag",
+        "children": [
+            obj("Pole", [0, 2.5, 0], [0.15, 5, 0.15], [mesh("cylinder", mat(p, "BarrierA"))]),
+            obj("Cloth", [0.75, 4.4, 0], [1.4, 0.9, 0.05], [mesh("box", mat(p, "Accent"))]),
+        ]})
+    template("Billboard", {
+        "name": "Billboard",
+        "children": [
+            obj("Leg L", [-1.8, 1.5, 0], [0.25, 3, 0.25], [mesh("box", mat(p, "Checker"))]),
+            obj("Leg R", [1.8, 1.5, 0], [0.25, 3, 0.25], [mesh("box", mat(p, "Checker"))]),
+            obj("Board", [0, 3.8, 0], [5, 2.4, 0.2], [mesh("box", mat(p, "Accent"), True)]),
+            obj("Stripe", [0, 3.8, -0.12], [4.2, 0.6, 0.05], [mesh("box", mat(p, "BarrierA"))]),
+        ]})
+
+
+# ---------------------------------------------------------------- levels
+def ground(pal, length):
+    z0, z1 = -30.0, length + RUNOUT
+    zc, zl = (z0 + z1) / 2, z1 - z0
+    objs = [
+        {"template": "templates/Ground.json", "name": "Road", "position": [0, -0.5, zc],
+         "scale": [ROAD_HALF * 2 + 2.4, 1, zl],
+         "overrides": {"MeshRenderer": {"sharedMaterials": [mat(pal, "Road")]}}},
+        obj("Land", [0, -0.56, zc + 40], [220, 1, zl + 200], [mesh("box", mat(pal, "Grass"))]),
+        # Barriers: one long collider each side, so no seam catches a car.
+        obj("Barrier L", [-BARRIER_X, 0.5, zc], [0.4, 1.0, zl], [{"type": "BoxCollider"}], layer="Ground"),
+        obj("Barrier R", [BARRIER_X, 0.5, zc], [0.4, 1.0, zl], [{"type": "BoxCollider"}], layer="Ground"),
+        # The run-out ends in a wall the rolling racers stop against.
+        obj("Run-out End", [0, 1.0, z1 - 1], [14, 2, 1],
+            [{"type": "BoxCollider"}, mesh("box", mat(pal, "BarrierB"))], layer="Ground"),
+    ]
+    # Striped barrier rails and curbs (drawing only): one long piece in the
+    # first colour per side, the second colour's stripes laid over it a hair
+    # larger so they win the depth test. Half the objects of a stripe each.
+    rails, curbs, lines = [], [], []
+    for s in (-1, 1):
+        rails.append(obj("Rail", [s * BARRIER_X, 0.5, zc], [0.4, 1.0, zl], [mesh("box", mat(pal, "BarrierA"))]))
+        curbs.append(obj("Curb", [s * (ROAD_HALF - 0.15), 0.03, zc], [0.5, 0.06, zl], [mesh("box", mat(pal, "CurbB"))]))
+    seg = 6.0
+    n = int(zl // seg)
+    for i in range(1, n, 2):
+        z = z0 + seg * (i + 0.5)
+        for s in (-1, 1):
+            rails.append(obj("Rail Stripe", [s * BARRIER_X, 0.5, z], [0.44, 1.02, seg], [mesh("box", mat(pal, "BarrierB"))]))
+    for i in range(0, n, 2):
+        z = z0 + seg * (i + 0.5)
+        for s in (-1, 1):
+            curbs.append(obj("Curb Stripe", [s * (ROAD_HALF - 0.15), 0.03, z], [0.52, 0.07, seg],
+                             [mesh("box", mat(pal, "CurbA"))]))
+    for i in range(int(zl // 10)):
+        z = z0 + 10 * i + 5
+        for x in (-3.0, 0.0, 3.0):
+            lines.append(obj("Dash", [x, 0.015, z], [0.18, 0.03, 3.2], [mesh("box", mat(pal, "Line"))]))
+    objs.append(obj("Rails", [0, 0, 0], children=rails))
+    objs.append(obj("Curbs", [0, 0, 0], children=curbs))
+    objs.append(obj("Lane Lines", [0, 0, 0], children=lines))
+    return objs
+
+
+def checker_strip(name, pal, z):
+    tiles = []
+    for i in range(12):
+        for j in range(2):
+            if (i + j) % 2 == 0:
+                tiles.append(obj("Tile", [-5.5 + i, 0.02, z - 0.5 + j], [1, 0.04, 1], [mesh("box", mat(pal, "Checker"))]))
+            else:
+                tiles.append(obj("Tile", [-5.5 + i, 0.02, z - 0.5 + j], [1, 0.04, 1], [mesh("box", mat(pal, "Line"))]))
+    return obj(name, [0, 0, 0], children=tiles)
+
+
+def recolour(kind, pal):
+    """Overrides that paint a dressing template in a level's palette."""
+    k = {
+        "Tree": {"Trunk": "Trunk", "Crown": "LeafA", "Top": "LeafB"},
+        "Pine": {"Trunk": "Trunk", "Low": "LeafA", "Mid": "LeafA", "Tip": "LeafB"},
+        "Rock": {"Big": "Rock", "Small": "Rock"},
+        "House": {"Walls": "Wall", "Roof": "Roof", "Door": "Checker"},
+        "StartGate": {"Post L": "BarrierA", "Post R": "BarrierA", "Beam": "BarrierB", "Light 1": "CurbA",
+                      "Light 2": "CurbA", "Light 3": "Accent", "Light 4": "Accent"},
+        "Flag": {"Pole": "BarrierA", "Cloth": "Accent"},
+        "Billboard": {"Leg L": "Checker", "Leg R": "Checker", "Board": "Accent", "Stripe": "BarrierA"},
+    }.get(kind)
+    if not k:
+        return None
+    return {"%s:MeshRenderer" % child: {"sharedMaterials": [mat(pal, key)]} for child, key in k.items()}
+
+
+def place(kind, pal, pos, rot_y=0.0, scale=None, name=None, extra=None):
+    o = {"template": "templates/tracks/%s.json" % kind, "name": name or kind, "position": r2(pos)}
+    if rot_y:
+        o["rotation"] = [0, round(rot_y, 1), 0]
+    if scale:
+        o["scale"] = r2(scale)
+    ov = recolour(kind, pal) or {}
+    if extra:
+        ov.update(extra)
+    if ov:
+        o["overrides"] = ov
+    return o
+
+
+BIG = ("Mesa", "Tower", "House")
+
+
+def scenery(pal, length, rng, kinds):
+    """Dressing along both sides, denser near the road; nothing on the road."""
+    items = []
+    z = -30.0
+    while z < length + RUNOUT + 40:
+        for side in (-1, 1):
+            # A near row just outside the barrier and a far row behind it.
+            for row, (x0, x1) in enumerate(((10, 16), (20, 40))):
+                # The opening shot looks past the grid: keep its foreground open.
+                if row == 0 and -20 < z < 18:
+                    continue
+                if rng.random() < (0.75 if row == 0 else 0.9):
+                    kind, weight = rng.choice(kinds)
+                    if row == 0 and kind in BIG:
+                        # Big pieces stand back so they never wall off the view.
+                        x0, x1 = 22, 40
+                    x = side * rng.uniform(x0, x1)
+                    zz = z + rng.uniform(-3, 3)
+                    s = rng.uniform(0.8, 1.3) * weight
+                    rot = -25.0 * side if kind == "Billboard" else rng.uniform(0, 360)
+                    items.append(place(kind, pal, [x, 0, zz], rot, [s, s, s]))
+        z += rng.uniform(7, 11)
+    return obj("Scenery", [0, 0, 0], children=items)
+
+
+def racers(ai):
+    """ai: list of (name, x, z, colour, speed, spline points)."""
+    objs = [{"template": "templates/Racer.json", "id": "human", "name": "Player Racer",
+             "position": [-1.5, 0.02, 0]}]
+    for name, x, z, colour, speed, points in ai:
+        sid = "line-" + name.lower()
+        objs.append({"name": name + " Line", "id": sid,
+                     "components": [{"type": "Spline", "points": [r2(p) for p in points]}]})
+        objs.append({"template": "templates/AIRacer.json", "name": name, "position": [x, 0.02, z],
+                     "overrides": {"Player": {"colorScheme": "colors/%s.json" % colour},
+                                   "AIPlayerController": {"spline": {"ref": sid, "component": "Spline"}},
+                                   "Vehicles/Car:Vehicle": {"speed": speed}},
+                     "children": [{"template": "templates/NameTag.json", "name": "Name Tag",
+                                   "position": [0, 1.9, 0]}]})
+    return objs
+
+
+CLEAR = 2.7   # sideways gap an AI line keeps from a crate's centre
+LANE_MAX = 4.9
+
+
+def interp(pairs, z):
+    if z <= pairs[0][0]:
+        return pairs[0][1]
+    for (za, xa), (zb, xb) in zip(pairs, pairs[1:]):
+        if za <= z <= zb:
+            t = (z - za) / (zb - za)
+            t = t * t * (3 - 2 * t)
+            return xa + t * (xb - xa)
+    return pairs[-1][1]
+
+
+def plan_line(x_start, z_start, length, lanes, elements, takes):
+    """An AI line that follows its lane schedule [(z, x)], drives over the
+    boosters at the z positions in `takes`, and keeps clear of crates and of
+    the other boosters."""
+    keep_off = [(x, z, CLEAR, 3.5) for kind, x, z in elements if kind == "Obstacle"]
+    keep_off += [(x, z, 2.9, 4.0) for kind, x, z in elements if kind == "Booster" and z not in takes]
+    on = [(x, z) for kind, x, z in elements if kind == "Booster" and z in takes]
+    step = 2.5
+    zs = [z_start + step * i for i in range(int((length + 20 - z_start) / step) + 1)]
+    lanes = sorted(lanes + [(z, x) for x, z in on])
+    xs = [interp([(z_start, x_start)] + lanes, z) for z in zs]
+    fixed = [False] * len(zs)
+    for i, z in enumerate(zs):
+        for bx, bz in on:
+            if abs(z - bz) <= 2.5:
+                xs[i], fixed[i] = bx, True
+        near = [(cx, cl) for cx, cz, cl, reach in keep_off if abs(z - cz) < reach]
+        if any(abs(xs[i] - cx) < cl for cx, cl in near):
+            # The free spot nearest to the lane: the edges of the keep-off zones.
+            spots = [cx + d * cl for cx, cl in near for d in (-1, 1)]
+            spots = [x for x in spots if abs(x) <= LANE_MAX and all(abs(x - cx) >= cl - 1e-6 for cx, cl in near)]
+            if spots:
+                xs[i], fixed[i] = min(spots, key=lambda x: abs(x - xs[i])), True
+    # The AI turns at most 30 degrees: keep the line's slope well under that,
+    # moving the free points toward the fixed ones in both directions.
+    slope = 0.32 * step
+    for _ in range(2):
+        for i in range(1, len(zs)):
+            if not fixed[i]:
+                xs[i] = min(max(xs[i], xs[i - 1] - slope), xs[i - 1] + slope)
+        for i in range(len(zs) - 2, -1, -1):
+            if not fixed[i]:
+                xs[i] = min(max(xs[i], xs[i + 1] - slope), xs[i + 1] + slope)
+    pts = [[x_start, 0, z_start - 10]]
+    for i in range(len(zs)):
+        if i % 2 == 0 or fixed[i] != fixed[i - 1]:
+            pts.append([round(xs[i], 2), 0, zs[i]])
+    pts.append([xs[-1], 0, length + RUNOUT - 10])
+    return pts
+
+
+def lane_path(x_start, z_start, length, waypoints):
+    """Spline points: start, then (z, x) waypoints, then on through the run-out."""
+    pts = [[x_start, 0, z_start - 10], [x_start, 0, z_start]]
+    for z, x in waypoints:
+        pts.append([x, 0, z])
+    last_x = waypoints[-1][1] if waypoints else x_start
+    pts.append([last_x, 0, length + 20])
+    pts.append([last_x, 0, length + RUNOUT - 10])
+    return pts
+
+
+def check_lines(name, elements, ai):
+    """Every AI line keeps clear of every crate (the car would push into it)."""
+    for rname, _, _, _, _, pts in ai:
+        for kind, x, z in elements:
+            if kind != "Obstacle":
+                continue
+            for a, b in zip(pts, pts[1:]):
+                if a[2] <= z <= b[2] and b[2] > a[2]:
+                    t = (z - a[2]) / (b[2] - a[2])
+                    lx = a[0] + t * (b[0] - a[0])
+                    if abs(lx - x) < 1.9:
+                        print("%s: %s passes %.1f from the crate at (%.1f, %.0f)" % (name, rname, abs(lx - x), x, z))
+
+
+def level(name, pal, length, elements, ai, kinds, seed):
+    check_lines(name, elements, ai)
+    rng = random.Random(seed)
+    p = PALETTES[pal]
+    objs = [
+        {"name": "Sun", "rotation": p["sun"]["rotation"],
+         "components": [{"type": "Light", "color": p["sun"]["color"], "intensity": p["sun"]["intensity"],
+                         "ambientColor": p["sun"]["ambient"], "ambientGroundColor": p["sun"]["ground"],
+                         "shadowStrength": 0.45},
+                        {"type": "RenderSettings", "skyGradient": True, "skyTopColor": p["sky"]["top"],
+                         "skyHorizonColor": p["sky"]["horizon"], "fog": True, "fogColor": p["sky"]["fog"],
+                         "fogStart": p["sky"]["fogStart"], "fogEnd": p["sky"]["fogEnd"]}]},
+    ]
+    objs += ground(pal, length)
+    objs.append(checker_strip("Start Line", pal, 2.5))
+    objs.append(place("StartGate", pal, [0, 0, 3.2], name="Start Gate"))
+    objs.append(checker_strip("Finish Line", pal, length))
+    # Stretched upward so the banner clears the chase camera as it crosses.
+    objs.append({"template": "templates/Finish.json", "name": "Finish", "position": [0, 0, length],
+                 "scale": [1, 1.9, 1]})
+    for kind, x, z in elements:
+        o = {"template": "templates/%s.json" % kind, "name": "%s %d" % (kind, int(z)), "position": [x, 0, z]}
+        if kind == "Wall":
+            # Bricks in the level's colours, checkered so the wall reads as loose pieces.
+            o["overrides"] = {"Brick %d-%d:MeshRenderer" % (r, c): {
+                "sharedMaterials": [mat(pal, "BrickA" if (r + c) % 2 == 0 else "BrickB")]}
+                for r in range(3) for c in range(4)}
+        objs.append(o)
+    objs += racers(ai)
+    # The rig stands on the player's grid slot, turned a little so the
+    # opening shot looks down the track rather than into the scenery.
+    objs.append({"template": "templates/LevelCameras.json", "name": "Level Cameras", "position": [-1.5, 0, 0],
+                 "rotation": [0, 24, 0],
+                 "overrides": {"CamerasManager": {"_player": {"ref": "human", "component": "Player"}}}})
+    objs.append({"template": "templates/LevelHUD.json", "name": "Level HUD"})
+    objs.append(scenery(pal, length, rng, kinds))
+    write("scenes/%s.scene.json" % name, {"objects": objs})
+
+
+def main():
+    write_materials()
+    write_templates()
+
+    def ai(name, x, z, colour, speed, lanes, length, elements, takes=()):
+        return (name, x, z, colour, speed, plan_line(x, z, length, lanes, elements, list(takes)))
+
+    # Track01: a gentle meadow run. Single crates, boosters on the racing
+    # lines, one wall with a gap.
+    L1 = 260
+    e1 = [("Booster", -1.5, 40), ("Obstacle", 1.5, 70), ("Obstacle", -4.0, 95), ("Booster", 3.0, 120),
+          ("Wall", -2.0, 150), ("Obstacle", 3.5, 180), ("Booster", -3.0, 205), ("Obstacle", 0.0, 230)]
+    ai1 = [
+        ai("Blue", -4.5, 2.0, "blue", 13.2, [(60, -4.5), (110, -1.0), (140, -3.0), (205, -3.0), (240, -3.0)], L1, e1, [205]),
+        ai("Green", 1.5, 2.0, "green", 13.5, [(50, 3.0), (120, 3.0), (200, 1.0), (240, 2.5)], L1, e1, [120]),
+        ai("Yellow", 4.5, 0.0, "yellow", 13.0, [(60, 4.5), (100, 0.5), (160, 4.5), (240, 1.5)], L1, e1, [120]),
+    ]
+    level("Track01", "Meadow", L1, e1, ai1, [("Tree", 1.0), ("Tree", 1.2), ("Rock", 0.9), ("House", 1.0),
+                                               ("Flag", 1.0), ("Pine", 1.1)], 11)
+
+    # Track02: a sunset canyon. Crate chicanes, two walls, boosters off the
+    # obvious line.
+    L2 = 320
+    e2 = [("Booster", 3.0, 35), ("Obstacle", -3.0, 60), ("Obstacle", -1.5, 62), ("Obstacle", 3.0, 85),
+          ("Wall", 2.0, 110), ("Booster", -3.5, 135), ("Obstacle", 0.0, 160), ("Obstacle", 1.5, 160),
+          ("Obstacle", -4.5, 185), ("Booster", 3.5, 205), ("Wall", -2.0, 235), ("Obstacle", 2.0, 260),
+          ("Obstacle", -1.0, 280), ("Booster", 3.0, 300)]
+    ai2 = [
+        ai("Orange", -4.5, 2.0, "orange", 13.6, [(30, -4.0), (50, 1.0), (100, -1.0), (135, -3.5), (200, -1.5), (300, 1.0)], L2, e2, [135, 300]),
+        ai("Purple", 1.5, 2.0, "purple", 13.6, [(35, 3.0), (100, 0.0), (135, -3.5), (205, 3.5), (300, 3.0)], L2, e2, [35, 205]),
+        ai("Blue", 4.5, 0.0, "blue", 13.4, [(60, 4.5), (150, 4.0), (250, 4.5), (300, 4.0)], L2, e2, [205]),
+    ]
+    level("Track02", "Canyon", L2, e2, ai2, [("Mesa", 1.0), ("Cactus", 1.0), ("Cactus", 1.2), ("Rock", 1.1),
+                                               ("Billboard", 1.0)], 22)
+
+    # Track03: candy city. Slaloms, three walls and fast rivals.
+    L3 = 380
+    e3 = [("Booster", 0.0, 30), ("Obstacle", -4.0, 55), ("Obstacle", 0.0, 62), ("Obstacle", 4.0, 69),
+          ("Wall", -2.0, 95), ("Booster", 3.5, 120), ("Obstacle", 1.5, 145), ("Obstacle", -1.5, 150),
+          ("Obstacle", 4.5, 170), ("Wall", 2.0, 195), ("Booster", -3.5, 220), ("Obstacle", -3.0, 245),
+          ("Obstacle", 3.0, 250), ("Obstacle", 0.0, 270), ("Wall", -2.0, 300), ("Booster", 0.0, 325),
+          ("Obstacle", 3.0, 345), ("Obstacle", -3.0, 355)]
+    ai3 = [
+        ai("Lemon", -4.5, 2.0, "yellow", 13.9, [(30, -1.0), (120, 3.5), (220, -3.5), (325, 0.0), (360, 0.0)], L3, e3, [30, 220]),
+        ai("Teal", 1.5, 2.0, "green", 14.0, [(30, 0.0), (120, 3.5), (200, 2.0), (220, -3.5), (325, 0.0)], L3, e3, [120, 220, 325]),
+        ai("Violet", 4.5, 0.0, "purple", 13.8, [(80, 4.0), (150, 4.0), (185, -3.0), (240, -4.0), (300, 3.5), (360, 0.0)], L3, e3, [120, 325]),
+    ]
+    level("Track03", "Candy", L3, e3, ai3, [("Tower", 1.0), ("Lollipop", 1.0), ("Lollipop", 1.3), ("Tree", 1.0),
+                                              ("Rock", 0.8)], 33)
+
+
+if __name__ == "__main__":
+    main()
