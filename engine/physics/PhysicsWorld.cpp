@@ -95,11 +95,13 @@ void CallOn(GameObject& o, F&& hook) {
 
 enum class Phase { Begin, Stay, End };
 
-// Surfaces meet at the average of their values. Objects of other worlds
-// (no entry) keep Bullet's own rules.
+// Friction is the smaller of the two surfaces': a surface made slippery
+// (racers, whose speed the vehicle sets) slides on anything. Bounciness
+// meets at the average. Objects of other worlds (no entry) keep Bullet's
+// own rules.
 btScalar CombinedFriction(const btCollisionObject* a, const btCollisionObject* b) {
   if (!a->getUserPointer() || !b->getUserPointer()) return std::min(a->getFriction() * b->getFriction(), 10.0f);
-  return 0.5f * (a->getFriction() + b->getFriction());
+  return std::min(a->getFriction(), b->getFriction());
 }
 btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject* b) {
   if (!a->getUserPointer() || !b->getUserPointer()) return a->getRestitution() * b->getRestitution();

@@ -204,7 +204,9 @@ TEST_F(RaceScenario, AFullRaceOnRealContent) {
     const float covered = std::hypot(d.x, d.z);
     std::printf("[scenario] %s: covered %.4f units in 1 s (drives 101-150), formula %.4f, speed now %.4f of %.4f\n",
                 p->gameObject().Name().c_str(), covered, formula, v->Speed(), v->speed);
-    EXPECT_NEAR(covered, formula, 0.01f * formula);
+    // Racers slide on the ground, so only the AI's one-drive lag (it drives
+    // after the step) separates path and formula.
+    EXPECT_NEAR(covered, formula, 0.003f * formula);
     EXPECT_GT(d.z, 0.99f * covered) << "along +z";
   }
 
@@ -237,7 +239,7 @@ TEST_F(RaceScenario, AFullRaceOnRealContent) {
   // Booster: one pass, one boost, one announcement.
   EXPECT_EQ(count("PlayerBoosted:Human"), 1);
   EXPECT_EQ(count("PlayerBoosted:Blue") + count("PlayerBoosted:Green"), 0);
-  EXPECT_NEAR(boostRatio, 1.5f, 0.015f);
+  EXPECT_NEAR(boostRatio, 1.5f, 0.001f);
   // The bump: both sides report, the AI was braked, the human not.
   EXPECT_EQ(count("PlayerHit:Human>Blue"), count("PlayerHit:Blue>Human"));
   EXPECT_GE(count("PlayerHit:Human>Blue"), 1);
