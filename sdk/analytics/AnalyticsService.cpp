@@ -1,27 +1,17 @@
 #include "sdk/analytics/AnalyticsService.h"
 
 #include <charconv>
-#include <chrono>
 #include <memory>
 
 #include "engine/core/Log.h"
-#include "engine/persist/JsonLinesQueue.h"
-#include "engine/persist/PersistErrors.h"
-#include "engine/persist/PersistentData.h"
+#include "engine/persist/OfflineEventLog.h"
 
 namespace sdk::analytics {
 namespace {
 
-std::int64_t WallClock() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 struct State {
   bool initialized = false;
-  std::size_t capacity = AnalyticsService::defaultQueueCapacity;
-  std::function<std::int64_t()> clock = WallClock;
-  std::unique_ptr<engine::JsonLinesQueue> queue;
+  engine::OfflineEventLog log{"analytics", "analytics-queue.jsonl", AnalyticsService::defaultQueueCapacity};
 };
 
 State& S() {
@@ -29,25 +19,7 @@ State& S() {
   return state;
 }
 
-// The queue follows the persistent data directory, which tests and the app's
-// --data-dir may change at any time.
-engine::JsonLinesQueue& Queue() {
-  State& s = S();
-  const auto file = AnalyticsService::QueueFile();
-  if (!s.queue || s.queue->File() != file) s.queue = std::make_unique<engine::JsonLinesQueue>(file, s.capacity);
-  return *s.queue;
-}
-
-// An outside service never takes the game down: a queue that cannot be
-// written (storage full, no permission) costs the event and a warning.
-void Keep(engine::OrderedJson event) {
-  event["time"] = S().clock();
-  try {
-    Queue().Append(event);
-  } catch (const engine::FileAccessError& e) {
-    engine::Log::Warningf("analytics: event not kept: {}", e.what());
-  }
-}
+void Keep(engine::OrderedJson event) { S().log.Keep(std::move(event)); }
 
 void Progression(ProgressionStatus status, std::initializer_list<const std::string*> levels) {
   engine::OrderedJson event;
@@ -127,16 +99,11 @@ void AnalyticsService::AddResourceEvent(ResourceFlowType flowType, const std::st
   Keep(std::move(event));
 }
 
-std::filesystem::path AnalyticsService::QueueFile() {
-  return engine::PersistentData::Directory() / "analytics-queue.jsonl";
-}
+std::filesystem::path AnalyticsService::QueueFile() { return S().log.File(); }
 
-void AnalyticsService::SetQueueCapacity(std::size_t lines) {
-  S().capacity = lines;
-  if (S().queue) S().queue->SetCapacity(lines);
-}
+void AnalyticsService::SetQueueCapacity(std::size_t lines) { S().log.SetCapacity(lines); }
 
-void AnalyticsService::SetClock(std::function<std::int64_t()> clock) { S().clock = clock ? std::move(clock) : WallClock; }
+void AnalyticsService::SetClock(std::function<std::int64_t()> clock) { S().log.SetClock(std::move(clock)); }
 
 void AnalyticsService::ResetForTests() { S() = State{}; }
 

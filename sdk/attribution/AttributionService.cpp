@@ -1,28 +1,18 @@
 #include "sdk/attribution/AttributionService.h"
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/persist/JsonLinesQueue.h"
-#include "engine/persist/PersistErrors.h"
-#include "engine/persist/PersistentData.h"
+#include "engine/persist/OfflineEventLog.h"
 
 namespace sdk::attribution {
 namespace {
 
-std::int64_t WallClock() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 struct State {
-  std::size_t capacity = AttributionService::defaultQueueCapacity;
-  std::function<std::int64_t()> clock = WallClock;
-  std::unique_ptr<engine::JsonLinesQueue> queue;
   bool adServiceInitialized = false;
   std::vector<std::function<void()>> pending;
+  engine::OfflineEventLog log{"attribution", "attribution-queue.jsonl", AttributionService::defaultQueueCapacity};
 };
 
 State& S() {
@@ -30,23 +20,7 @@ State& S() {
   return state;
 }
 
-engine::JsonLinesQueue& Queue() {
-  State& s = S();
-  const auto file = AttributionService::QueueFile();
-  if (!s.queue || s.queue->File() != file) s.queue = std::make_unique<engine::JsonLinesQueue>(file, s.capacity);
-  return *s.queue;
-}
-
-// An outside service never takes the game down: a queue that cannot be
-// written (storage full, no permission) costs the event and a warning.
-void Keep(engine::OrderedJson event) {
-  event["time"] = S().clock();
-  try {
-    Queue().Append(event);
-  } catch (const engine::FileAccessError& e) {
-    engine::Log::Warningf("attribution: event not kept: {}", e.what());
-  }
-}
+void Keep(engine::OrderedJson event) { S().log.Keep(std::move(event)); }
 
 engine::OrderedJson Value(const std::optional<std::string>& s) { return s ? engine::OrderedJson(*s) : engine::OrderedJson(); }
 
@@ -120,18 +94,11 @@ void AttributionService::NotifyAdServiceInitialized() {
 
 bool AttributionService::IsAdServiceInitialized() { return S().adServiceInitialized; }
 
-std::filesystem::path AttributionService::QueueFile() {
-  return engine::PersistentData::Directory() / "attribution-queue.jsonl";
-}
+std::filesystem::path AttributionService::QueueFile() { return S().log.File(); }
 
-void AttributionService::SetQueueCapacity(std::size_t lines) {
-  S().capacity = lines;
-  if (S().queue) S().queue->SetCapacity(lines);
-}
+void AttributionService::SetQueueCapacity(std::size_t lines) { S().log.SetCapacity(lines); }
 
-void AttributionService::SetClock(std::function<std::int64_t()> clock) {
-  S().clock = clock ? std::move(clock) : WallClock;
-}
+void AttributionService::SetClock(std::function<std::int64_t()> clock) { S().log.SetClock(std::move(clock)); }
 
 void AttributionService::ResetForTests() { S() = State{}; }
 
