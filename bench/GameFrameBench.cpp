@@ -1,0 +1,66 @@
+// The real game drawn at 720x1280 on this machine's GL: Track01 from
+// content, its HUD and cameras, the autopilot racing. Reports the median and
+// 99th percentile of whole frames (simulation, UI and drawing together).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/persist/PersistentData.h"
+#include "engine/render/RenderSystem.h"
+#include "game/foundations/views/Random.h"
+#include "game/session/Autopilot.h"
+#include "game/session/Session.h"
+
+namespace {
+
+void RenderGameLevel(benchmark::State& state) {
+  engine::Log::SetQuiet(true);
+  auto dir = std::filesystem::temp_directory_path() / "racer-bench-frame";
+  std::filesystem::remove_all(dir);
+  engine::PersistentData::SetDirectory(dir);
+  Orbek::Random::Random::SetGlobalSeed(11);
+  engine::Input::SetScreenSize(720, 1280);
+  {
+    engine::Engine eng;
+    auto& rs = eng.Subsystem<engine::RenderSystem>();
+    if (!rs.Open({.width = 720, .height = 1280, .vsync = false, .offscreen = true})) {
+      state.SkipWithError(("no GL context: " + rs.LastError()).c_str());
+    } else {
+      session::Session game(eng, RACER_SOURCE_CONTENT_DIR);
+      eng.SetFixedFrameTime(1.0f / 60.0f);
+      game.Start();
+      session::Autopilot pilot;
+      auto step = [&] {
+        pilot.Step();
+        eng.Frame();
+        rs.Finish();
+      };
+      for (int i = 0; i < 90; ++i) step();  // start-up scene, main scene, level, first glyphs
+      std::vector<double> ms;
+      for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        step();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      }
+      std::sort(ms.begin(), ms.end());
+      auto pct = [&](double q) {
+        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))];
+      };
+      state.counters["median_ms"] = pct(0.5);
+      state.counters["p99_ms"] = pct(0.99);
+      state.counters["draws"] = rs.Stats().drawCalls;
+    }
+  }
+  engine::PersistentData::SetDirectory({});
+  engine::Log::SetQuiet(false);
+}
+BENCHMARK(RenderGameLevel)->Name("Render/GameLevel720x1280")->Iterations(600)->Unit(benchmark::kMillisecond);
+
+}  // namespace
