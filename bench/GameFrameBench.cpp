@@ -56,6 +56,8 @@ void RenderGameLevel(benchmark::State& state) {
       state.counters["median_ms"] = pct(0.5);
       state.counters["p99_ms"] = pct(0.99);
       state.counters["draws"] = rs.Stats().drawCalls;
+      state.counters["instances"] = rs.Stats().instances;
+      state.counters["triangles"] = rs.Stats().triangles;
     }
   }
   engine::PersistentData::SetDirectory({});
