@@ -122,18 +122,18 @@ MeshData BuildPrimitive(PrimitiveMesh kind) {
     case PrimitiveMesh::Wedge: return Wedge();
     case PrimitiveMesh::Sphere: {
       std::vector<Ring> rings;
-      const int steps = 12;
+      const int steps = 7;
       for (int i = 0; i <= steps; ++i) {
         float phi = -glm::half_pi<float>() + glm::pi<float>() * static_cast<float>(i) / static_cast<float>(steps);
         rings.push_back({0.5f * std::cos(phi), 0.5f * std::sin(phi), {std::cos(phi), std::sin(phi)}});
       }
-      Lathe(m, rings, 18);
+      Lathe(m, rings, 12);
       return m;
     }
     case PrimitiveMesh::Cylinder: {
-      Lathe(m, {{0.5f, -0.5f, {1, 0}}, {0.5f, 0.5f, {1, 0}}}, 20);
-      Cap(m, 0.5f, 1, 20);
-      Cap(m, -0.5f, -1, 20);
+      Lathe(m, {{0.5f, -0.5f, {1, 0}}, {0.5f, 0.5f, {1, 0}}}, 14);
+      Cap(m, 0.5f, 1, 14);
+      Cap(m, -0.5f, -1, 14);
       return m;
     }
     case PrimitiveMesh::Capsule: {
