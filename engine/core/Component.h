@@ -55,7 +55,6 @@ class Component : public Object {
 
   // Calls a registered method by name after `delay` seconds of scaled time.
   void Invoke(const std::string& method, float delay);
-  void CancelInvoke();
 
   // --- hooks -------------------------------------------------------------
   virtual void OnCreate() {}
@@ -79,7 +78,6 @@ class Component : public Object {
 
   static void NoteEmptyHook() { ++emptyHookCalls_; }
   static unsigned long long EmptyHookCalls() { return emptyHookCalls_; }
-  std::uint8_t silentHooks = 0;  // bit per hook the engine found empty
 
   bool WasCreated() const { return created_; }
   bool WasStarted() const { return started_; }
@@ -93,6 +91,7 @@ class Component : public Object {
   bool created_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and no OnDisable since
+  std::uint8_t silentHooks_ = 0;  // bit per frame/step hook the engine found empty
   static inline unsigned long long emptyHookCalls_ = 0;
 };
 

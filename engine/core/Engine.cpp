@@ -141,7 +141,7 @@ const std::vector<ObjectId>& Engine::TickList(Hook hook) {
       if (!o->ActiveInHierarchy()) continue;
       const auto& comps = o->Components();
       for (std::size_t k = 1; k < comps.size(); ++k)  // 0 is the transform
-        if (!(comps[k]->silentHooks & bit)) list.push_back(comps[k]->Id());
+        if (!(comps[k]->silentHooks_ & bit)) list.push_back(comps[k]->Id());
     }
   tickVersion_[hook] = structureVersion_;
   return list;
@@ -149,6 +149,9 @@ const std::vector<ObjectId>& Engine::TickList(Hook hook) {
 
 void Engine::RunPendingStarts() {
   if (pendingStart_.empty()) return;
+  // What waits on an inactive object or a disabled component only needs
+  // another look once something was added, enabled or (de)activated.
+  if (pendingStart_.size() == idlePending_ && structureVersion_ == idleVersion_) return;
   std::vector<ObjectId> batch;
   batch.swap(pendingStart_);
   for (ObjectId id : batch) {
@@ -161,6 +164,8 @@ void Engine::RunPendingStarts() {
     c->started_ = true;
     c->OnStart();
   }
+  idlePending_ = pendingStart_.size();
+  idleVersion_ = structureVersion_;
 }
 
 // ---- objects -------------------------------------------------------------------
@@ -197,12 +202,6 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
   return NewObject(std::move(name), *s);
 }
 
-GameObject* Engine::CreateObjectInScene(std::string name, Scene scene) {
-  SceneData* s = FindSceneData(scene.handle());
-  assert(s && "scene is not loaded");
-  return NewObject(std::move(name), *s);
-}
-
 void Engine::ComponentAdded(Component& c) {
   MarkStructureChanged();
   GameObject& o = c.gameObject();
@@ -221,6 +220,11 @@ void Engine::ComponentAdded(Component& c) {
 }
 
 void Engine::BeginCreationBatch() { ++batchDepth_; }
+
+void Engine::AbandonCreationBatch() {
+  batchObjects_.clear();
+  if (batchDepth_ > 0) --batchDepth_;
+}
 
 void Engine::EndCreationBatch() {
   assert(batchDepth_ > 0 && "EndCreationBatch without Begin");

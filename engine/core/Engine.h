@@ -84,7 +84,6 @@ class Engine {
   // ---- objects ------------------------------------------------------------
   // A new object at the top of the active scene, or under `parent` (in its scene).
   GameObject* CreateObject(std::string name, Transform* parent = nullptr);
-  GameObject* CreateObjectInScene(std::string name, Scene scene);
   // Destruction happens at the end of the frame, or after `delay` seconds of
   // scaled time. Destroying a component takes only that component.
   void Destroy(GameObject* object, float delay = 0);
@@ -215,6 +214,8 @@ class Engine {
   GameObject* NewObject(std::string name, SceneData& scene);
   void Activate(std::vector<GameObject*>& objects);
   void RunPendingStarts();
+  // Drops an open batch without creating its objects (failed spawns, checks).
+  void AbandonCreationBatch();
   // Per hook, the components of active objects in scene order that may do
   // something in it; rebuilt when the structure changes or a component
   // turned out to leave the hook empty. Entries are re-checked as they are
@@ -231,7 +232,7 @@ class Engine {
       unsigned long long before = Component::EmptyHookCalls();
       f(*c);
       if (Component::EmptyHookCalls() != before) {
-        c->silentHooks |= bit;
+        c->silentHooks_ |= bit;
         tickVersion_[hook] = ~0ull;
       }
     }
@@ -271,6 +272,8 @@ class Engine {
   int batchDepth_ = 0;
   std::vector<ObjectId> batchObjects_;
   std::vector<ObjectId> pendingStart_;
+  std::size_t idlePending_ = 0;  // pendingStart_ after a pass that started nothing more
+  std::uint64_t idleVersion_ = ~0ull;
   std::vector<ObjectId> pendingDestroy_;
   std::vector<TimedAction> timed_;
 

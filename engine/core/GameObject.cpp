@@ -82,6 +82,5 @@ void Component::StopRoutine(RoutineHandle handle) { Engine::Current().StopRoutin
 void Component::StopAllRoutines() { Engine::Current().StopRoutinesOf(*this); }
 bool Component::IsRoutineRunning(RoutineHandle handle) const { return Engine::Current().IsRoutineRunning(handle); }
 void Component::Invoke(const std::string& method, float delay) { Engine::Current().Invoke(*this, method, delay); }
-void Component::CancelInvoke() { Engine::Current().CancelInvokes(*this); }
 
 }  // namespace engine

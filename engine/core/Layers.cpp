@@ -28,13 +28,4 @@ const std::string& Layers::LayerToName(int layer) {
 void Layers::SetName(int layer, std::string name) {
   if (layer >= 0 && layer < kCount) Names()[static_cast<std::size_t>(layer)] = std::move(name);
 }
-unsigned Layers::Mask(std::initializer_list<const char*> names) {
-  unsigned m = 0;
-  for (const char* n : names) {
-    int l = NameToLayer(n);
-    if (l >= 0) m |= 1u << l;
-  }
-  return m;
-}
-
 }  // namespace engine

@@ -10,7 +10,6 @@ class Layers {
   static int NameToLayer(const std::string& name);  // -1 when unknown
   static const std::string& LayerToName(int layer);
   static void SetName(int layer, std::string name);
-  static unsigned Mask(std::initializer_list<const char*> names);
 };
 
 }  // namespace engine

@@ -56,8 +56,6 @@ Object* Object::Lookup(ObjectId id) {
   return s.generation == id.generation ? s.object : nullptr;
 }
 
-std::size_t Object::LiveCount() { return TheTable().live; }
-
 bool Object::IsLiveAddress(const void* p) { return TheTable().addresses.count(p) != 0; }
 
 }  // namespace engine

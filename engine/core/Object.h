@@ -32,7 +32,6 @@ class Object {
   // Whether an address is a live object; never reads through it, so a
   // pointer to a dead object is safe to ask about.
   static bool IsLiveAddress(const void* p);
-  static std::size_t LiveCount();
 
  protected:
   friend class Engine;

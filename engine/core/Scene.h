@@ -21,7 +21,6 @@ class Scene {
   explicit Scene(int handle) : handle_(handle) {}
 
   bool IsValid() const;
-  bool IsLoaded() const { return IsValid(); }
   std::string name() const;
   std::string path() const;
   int buildIndex() const;  // -1 when the scene is not in the build list

@@ -320,8 +320,7 @@ GameObject* Engine::SpawnImpl(const ObjectTemplate& tmpl, Transform* parent, con
     if (rotation) root->transform().SetRotation(*rotation);
     b.Finish();
   } catch (...) {
-    batchObjects_.clear();
-    --batchDepth_;
+    AbandonCreationBatch();
     if (GameObject* made = b.FirstObject()) DestroyNow(*made);
     throw;
   }
@@ -351,8 +350,7 @@ std::vector<ContentError> ObjectTemplate::Check() const {
     } catch (const ContentError& e) {
       errors.push_back(e);
     }
-    scratch.batchObjects_.clear();
-    scratch.batchDepth_ = 0;
+    scratch.AbandonCreationBatch();
   }
   Application::SetPlaying(wasPlaying);
   return errors;

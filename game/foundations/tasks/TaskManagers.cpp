@@ -21,40 +21,31 @@ Routine::FinishCallback TaskManager::FinishCallback() {
   };
 }
 
-// ---- Restart -----------------------------------------------------------------
+// ---- Restart and Ignore --------------------------------------------------------
 
-bool RestartingTaskManager::IsRunning() { return routine && routine->IsRunning(); }
+bool SingleRoutineTaskManager::IsRunning() { return routine && routine->IsRunning(); }
+
+void SingleRoutineTaskManager::StartNew(engine::Sequence sequence) {
+  routine = Routine::Create(Target(), std::move(sequence), FinishCallback());
+  routine->Start();
+}
+
+void SingleRoutineTaskManager::Stop() {
+  if (routine) routine->Stop();
+}
+
+void SingleRoutineTaskManager::Resume() {
+  if (routine) routine->Start();
+}
 
 void RestartingTaskManager::Start(engine::Sequence sequence) {
   if (IsRunning()) Stop();
-  routine = Routine::Create(Target(), std::move(sequence), FinishCallback());
-  routine->Start();
+  StartNew(std::move(sequence));
 }
-
-void RestartingTaskManager::Stop() {
-  if (routine) routine->Stop();
-}
-
-void RestartingTaskManager::Resume() {
-  if (routine) routine->Start();
-}
-
-// ---- Ignore ------------------------------------------------------------------
-
-bool IgnoringTaskManager::IsRunning() { return routine && routine->IsRunning(); }
 
 void IgnoringTaskManager::Start(engine::Sequence sequence) {
   if (IsRunning()) return;
-  routine = Routine::Create(Target(), std::move(sequence), FinishCallback());
-  routine->Start();
-}
-
-void IgnoringTaskManager::Stop() {
-  if (routine) routine->Stop();
-}
-
-void IgnoringTaskManager::Resume() {
-  if (routine) routine->Start();
+  StartNew(std::move(sequence));
 }
 
 // ---- RunParallel -------------------------------------------------------------

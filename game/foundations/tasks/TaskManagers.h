@@ -38,30 +38,32 @@ class TaskManager : public std::enable_shared_from_this<TaskManager> {
   engine::Ref<engine::Component> target;
 };
 
-// Restart: the running sequence is dropped and a fresh one starts.
-class RestartingTaskManager final : public TaskManager {
+// The two behaviours that keep one routine at a time; they differ only in
+// what a run while running does.
+class SingleRoutineTaskManager : public TaskManager {
  public:
   using TaskManager::TaskManager;
   bool IsRunning() override;
-  void Start(engine::Sequence sequence) override;
   void Stop() override;
   void Resume() override;
 
- private:
+ protected:
+  void StartNew(engine::Sequence sequence);
   std::shared_ptr<Routine> routine;
 };
 
-// Ignore: a run while running is dropped without being advanced.
-class IgnoringTaskManager final : public TaskManager {
+// Restart: the running sequence is dropped and a fresh one starts.
+class RestartingTaskManager final : public SingleRoutineTaskManager {
  public:
-  using TaskManager::TaskManager;
-  bool IsRunning() override;
+  using SingleRoutineTaskManager::SingleRoutineTaskManager;
   void Start(engine::Sequence sequence) override;
-  void Stop() override;
-  void Resume() override;
+};
 
- private:
-  std::shared_ptr<Routine> routine;
+// Ignore: a run while running is dropped without being advanced.
+class IgnoringTaskManager final : public SingleRoutineTaskManager {
+ public:
+  using SingleRoutineTaskManager::SingleRoutineTaskManager;
+  void Start(engine::Sequence sequence) override;
 };
 
 // RunParallel: every run gets its own routine beside the others. Starting
