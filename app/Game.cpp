@@ -52,7 +52,7 @@ int Run(const Options& o) {
 
   if (o.seed) Orbek::Random::Random::SetGlobalSeed(*o.seed);
   if (!o.dataDir.empty()) engine::PersistentData::SetDirectory(o.dataDir);
-  if (o.level) session::StartAtStage(*o.level);
+  if (o.level) StartAtStage(*o.level);
 
   engine::Engine engine;
   engine::Input::SetScreenSize(o.width, o.height);
@@ -69,9 +69,9 @@ int Run(const Options& o) {
       headless = true;
     }
   }
-  session::Session game(engine, content);
-  game.onRaceFinished = [](const session::RaceResult& r) {
-    std::printf("%s\n", session::Session::Describe(r).c_str());
+  Session game(engine, content);
+  game.onRaceFinished = [](const RaceResult& r) {
+    std::printf("%s\n", Session::Describe(r).c_str());
     std::fflush(stdout);
   };
   game.Start();

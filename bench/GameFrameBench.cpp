@@ -33,10 +33,10 @@ void RenderGameLevel(benchmark::State& state) {
     if (!rs.Open({.width = 720, .height = 1280, .vsync = false, .offscreen = true})) {
       state.SkipWithError(("no GL context: " + rs.LastError()).c_str());
     } else {
-      session::Session game(eng, RACER_SOURCE_CONTENT_DIR);
+      Session game(eng, RACER_SOURCE_CONTENT_DIR);
       eng.SetFixedFrameTime(1.0f / 60.0f);
       game.Start();
-      session::Autopilot pilot;
+      Autopilot pilot;
       auto step = [&] {
         pilot.Step();
         eng.Frame();

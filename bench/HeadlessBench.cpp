@@ -22,7 +22,7 @@ void Headless_GameSecondsPerWallSecond(benchmark::State& state) {
   double game = 0, wall = 0;
   for (auto _ : state) {
     engine::Engine eng;
-    session::Session s(eng, RACER_SOURCE_CONTENT_DIR);
+    Session s(eng, RACER_SOURCE_CONTENT_DIR);
     s.Start();
     auto t0 = std::chrono::steady_clock::now();
     s.PlayHeadless(1, 300.0);

@@ -17,7 +17,6 @@
 #include "game/track/Obstacle.h"
 #include "game/track/Wall.h"
 
-namespace session {
 namespace {
 
 using engine::PointerEvent;
@@ -211,5 +210,3 @@ void Autopilot::Step() {
   if (TapContinue()) return;
   Steer();
 }
-
-}  // namespace session

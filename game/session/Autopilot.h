@@ -24,8 +24,6 @@ class Joystick;
 class UiButton;
 }
 
-namespace session {
-
 class Autopilot {
  public:
   // One race's way of playing.
@@ -82,5 +80,3 @@ class Autopilot {
   double freeUntil_ = -1.0;  // game time until which it steers hard to get free
   float freeSide_ = 1.0f;
 };
-
-}  // namespace session

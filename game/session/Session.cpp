@@ -13,8 +13,6 @@
 #include "game/race/Player.h"
 #include "game/track/PlayerReachedFinish.h"
 
-namespace session {
-
 Session::Session(engine::Engine& engine, const std::string& contentRoot) : engine_(engine) {
   engine::content::Install(engine_, contentRoot);
   engine_.Subsystem<engine::UiSystem>();
@@ -78,5 +76,3 @@ void StartAtStage(int stage) {
   if (dev) Persistent::SaveJson(data, path);
   else Persistent::SaveBin(data, path);
 }
-
-}  // namespace session

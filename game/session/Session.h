@@ -9,8 +9,6 @@
 #include "engine/core/Engine.h"
 #include "game/session/Autopilot.h"
 
-namespace session {
-
 struct RaceResult {
   int number = 0;        // 1 for the first race of the run
   std::string level;     // level scene name, "Track01"
@@ -44,5 +42,3 @@ class Session {
 
 // Writes `stage` into the save (keeping the wallets) before the game reads it.
 void StartAtStage(int stage);
-
-}  // namespace session

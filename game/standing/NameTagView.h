@@ -19,7 +19,7 @@
 #include "game/foundations/views/Random.h"
 #include "game/foundations/views/View.h"
 
-class NameTagView : public Orbek::Views::View {
+class NameTagView : public Orbek::Views::View<> {
  public:
   static constexpr const char* namesAsset = "names";
 

@@ -4,7 +4,7 @@
 #include "engine/core/Registry.h"
 #include "game/foundations/views/View.h"
 
-class OnboardingView : public Orbek::Views::View {
+class OnboardingView : public Orbek::Views::View<> {
  public:
   void OnCreate() override;
   static void Describe(engine::TypeBuilder<OnboardingView>& t) {}

@@ -14,7 +14,7 @@
 #include "game/foundations/views/View.h"
 #include "game/race/PlayerController.h"
 
-class PlayerJoystickView : public Orbek::Views::ViewOf<PlayerController> {
+class PlayerJoystickView : public Orbek::Views::View<PlayerController> {
  public:
   void OnCreate() override;
   void OnPhysicsStep() override;

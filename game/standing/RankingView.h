@@ -11,7 +11,7 @@
 #include "game/foundations/views/View.h"
 #include "game/standing/RankingSystem.h"
 
-class RankingView : public Orbek::Views::ViewOf<RankingSystem> {
+class RankingView : public Orbek::Views::View<RankingSystem> {
  public:
   engine::Ref<engine::UiSlider> playerSlider;
   engine::Ref<engine::UiSlider> aiSlider;

@@ -8,7 +8,7 @@
 #include "game/foundations/views/View.h"
 #include "game/race/Vehicle.h"
 
-class SwitchButton : public Orbek::Views::View {
+class SwitchButton : public Orbek::Views::View<> {
  public:
   using SwitchDelegate = engine::Event<VehicleTemplate /*vehicle*/>;
 

@@ -18,7 +18,7 @@
 
 class PlayerReachedFinish;
 
-class WinView : public Orbek::Views::View {
+class WinView : public Orbek::Views::View<> {
  public:
   engine::Ref<engine::UiButton> continueButton;
   engine::Ref<engine::UiLabel> levelText;

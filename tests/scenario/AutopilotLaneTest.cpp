@@ -10,7 +10,6 @@
 
 namespace {
 
-using session::Autopilot;
 using Kind = Autopilot::Piece::Kind;
 
 Autopilot::Piece At(Kind kind, float x, float z, bool wanted = true) { return {kind, {x, 0, z}, {}, wanted}; }

@@ -47,7 +47,7 @@ struct Heard {
 };
 
 struct Race {
-  session::RaceResult result;
+  RaceResult result;
   std::vector<Heard> heard;  // level messages from this race's main-scene load to its finish
   int savedStage = -1;       // read back from the save file once the race was scored
 };
@@ -87,7 +87,7 @@ Playthrough Play(std::uint64_t seed, int untilStage, int maxRaces) {
   {
     engine::Engine engine;
     engine::Input::SetScreenSize(540, 960);
-    session::Session game(engine, RACER_SOURCE_CONTENT_DIR);
+    Session game(engine, RACER_SOURCE_CONTENT_DIR);
     std::vector<Heard> heard;
     engine.sceneLoaded.Add([&](engine::Scene, engine::LoadSceneMode mode) {
       if (mode != engine::LoadSceneMode::Single) return;
@@ -100,7 +100,7 @@ Playthrough Play(std::uint64_t seed, int untilStage, int maxRaces) {
         heard.push_back({kind, m.logMessage, m.stage});
       });
     });
-    game.onRaceFinished = [&](const session::RaceResult& r) {
+    game.onRaceFinished = [&](const RaceResult& r) {
       run.races.push_back({r, heard, SavedStage()});
       heard.clear();
     };
@@ -129,7 +129,7 @@ int Variation(int stage) {
 
 std::string Describe(const Playthrough& run) {
   std::string s;
-  for (const Race& r : run.races) s += "  " + session::Session::Describe(r.result) + "\n";
+  for (const Race& r : run.races) s += "  " + Session::Describe(r.result) + "\n";
   return s;
 }
 
@@ -159,8 +159,8 @@ TEST_F(FullCycle, EveryRaceFinishesAndScoresTheStage) {
 
   int stage = 0;
   for (const Race& race : run->races) {
-    const session::RaceResult& r = race.result;
-    SCOPED_TRACE(session::Session::Describe(r));
+    const RaceResult& r = race.result;
+    SCOPED_TRACE(Session::Describe(r));
     EXPECT_EQ(r.level, kLevels[LevelIndex(stage)]);
     EXPECT_EQ(r.racers, 4);
     ASSERT_GE(r.place, 0);
@@ -178,7 +178,7 @@ TEST_F(FullCycle, EachRaceAnnouncesItsLevelWithTheFlowsTexts) {
   int stage = 0;
   std::vector<std::string> texts;
   for (const Race& race : run->races) {
-    SCOPED_TRACE(session::Session::Describe(race.result));
+    SCOPED_TRACE(Session::Describe(race.result));
     const std::string level = kLevels[LevelIndex(stage)];
     const std::string v = std::to_string(Variation(stage));
     const std::string s = std::to_string(stage);
@@ -218,7 +218,7 @@ TEST_F(FullCycle, TheSameSeedPlaysTheSameRacesAndWritesTheSameBytes) {
   const Playthrough again = Play(kSeed, 4, 14);
   ASSERT_EQ(again.races.size(), run->races.size()) << "first:\n" << Describe(*run) << "again:\n" << Describe(again);
   for (std::size_t i = 0; i < again.races.size(); ++i) {
-    EXPECT_EQ(session::Session::Describe(again.races[i].result), session::Session::Describe(run->races[i].result));
+    EXPECT_EQ(Session::Describe(again.races[i].result), Session::Describe(run->races[i].result));
     EXPECT_EQ(again.races[i].heard.size(), run->races[i].heard.size());
   }
   EXPECT_FALSE(run->saveBytes.empty());

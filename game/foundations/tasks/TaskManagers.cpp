@@ -17,7 +17,7 @@ void TaskManager::FinishRoutine(Routine& routine) {
 Routine::FinishCallback TaskManager::FinishCallback() {
   std::weak_ptr<TaskManager> self = weak_from_this();
   return [self](Routine& routine) {
-    if (auto manager = self.lock()) manager->RoutineFinished(routine);
+    if (auto manager = self.lock()) manager->OnRoutineFinished(routine);
   };
 }
 
@@ -70,7 +70,7 @@ void ParallelTaskManager::Resume() {
   for (auto& r : copy) r->Start();
 }
 
-void ParallelTaskManager::RoutineFinished(Routine& routine) {
+void ParallelTaskManager::OnRoutineFinished(Routine& routine) {
   std::erase_if(routines, [&](auto& r) { return r.get() == &routine; });
   FinishRoutine(routine);
 }

@@ -34,7 +34,7 @@ class TaskManager : public std::enable_shared_from_this<TaskManager> {
   const engine::Ref<engine::Component>& Target() const { return target; }
 
  private:
-  virtual void RoutineFinished(Routine& routine) { FinishRoutine(routine); }
+  virtual void OnRoutineFinished(Routine& routine) { FinishRoutine(routine); }
   engine::Ref<engine::Component> target;
 };
 
@@ -77,7 +77,7 @@ class ParallelTaskManager final : public TaskManager {
   void Resume() override;
 
  private:
-  void RoutineFinished(Routine& routine) override;
+  void OnRoutineFinished(Routine& routine) override;
   std::vector<std::shared_ptr<Routine>> routines;
 };
 

@@ -4,10 +4,10 @@
 
 namespace Orbek::Views {
 
-void View::Show(bool show) {
+void View<void>::Show(bool show) {
   gameObject().SetActive(show);
-  if (show) onShow.Invoke();
-  else onHide.Invoke();
+  if (show) OnShow.Invoke();
+  else OnHide.Invoke();
 }
 
 }  // namespace Orbek::Views

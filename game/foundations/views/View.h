@@ -1,11 +1,12 @@
 #pragma once
 // Base classes of the user-interface views.
-//   View       shows and hides its scene object and announces each call
-//   ViewOf<T>  a view of one model component T: Bind stores the model and
-//              syncs at once; a model that is IViewable re-syncs its views
-//              on every OnChanged
+//   View<>   (View<void>) shows and hides its scene object and announces
+//            each call
+//   View<T>  a view of one model component T: Bind stores the model and
+//            syncs at once; a model that is IViewable re-syncs its views on
+//            every OnChanged
 //
-//   class RankingView : public Orbek::Views::ViewOf<RankingSystem> {
+//   class RankingView : public Orbek::Views::View<RankingSystem> {
 //     void OnStart() override { AutoBind(); }
 //     void Sync(RankingSystem& ranking) override { ... }
 //   };
@@ -29,7 +30,12 @@ class IViewable {
   engine::Event<> OnChanged;
 };
 
-class View : public engine::Component {
+// The plain view is View<void>, so both kinds share one name.
+template <class T = void>
+class View;
+
+template <>
+class View<void> : public engine::Component {
  public:
   // Sets the object's active state, then raises OnShow or OnHide; the event
   // is raised on every call, also when the state did not change.
@@ -37,18 +43,12 @@ class View : public engine::Component {
   void Show() { Show(true); }
   void Hide() { Show(false); }
 
-  engine::ListenerToken AddOnShow(std::function<void()> listener) { return onShow.Add(std::move(listener)); }
-  void RemoveOnShow(engine::ListenerToken token) { onShow.Remove(token); }
-  engine::ListenerToken AddOnHide(std::function<void()> listener) { return onHide.Add(std::move(listener)); }
-  void RemoveOnHide(engine::ListenerToken token) { onHide.Remove(token); }
-
- private:
-  engine::Event<> onShow;
-  engine::Event<> onHide;
+  engine::Event<> OnShow;
+  engine::Event<> OnHide;
 };
 
 template <class T>
-class ViewOf : public View {
+class View : public View<void> {
   static_assert(std::is_base_of_v<engine::Component, T>, "a view's model is a scene component");
 
  protected:
@@ -57,10 +57,10 @@ class ViewOf : public View {
   void Bind(T& model) {
     target = &model;
     if (auto* viewable = dynamic_cast<IViewable*>(&model)) {
-      engine::Ref<ViewOf> self(this);
+      engine::Ref<View> self(this);
       engine::Ref<T> boundModel(&model);
       viewable->OnChanged.Add([self, boundModel] {
-        ViewOf* view = self.Get();
+        View* view = self.Get();
         T* m = boundModel.Get();
         if (view && m) view->Sync(*m);
       });

@@ -20,21 +20,21 @@ struct PlainModel : engine::Component {
   int value = 0;
 };
 
-struct PanelView : Orbek::Views::View {};
+struct PanelView : Orbek::Views::View<> {};
 
-struct ModelView : Orbek::Views::ViewOf<Model> {
+struct ModelView : Orbek::Views::View<Model> {
   std::vector<int>* synced = nullptr;
   void Sync(Model& m) override { synced->push_back(m.value); }
-  using ViewOf::AutoBind;
-  using ViewOf::Bind;
-  using ViewOf::TryAutoBind;
+  using View::AutoBind;
+  using View::Bind;
+  using View::TryAutoBind;
   Model* Target() const { return target.Get(); }
 };
 
-struct PlainView : Orbek::Views::ViewOf<PlainModel> {
+struct PlainView : Orbek::Views::View<PlainModel> {
   int syncs = 0;
   void Sync(PlainModel&) override { ++syncs; }
-  using ViewOf::Bind;
+  using View::Bind;
 };
 
 class ViewTest : public ::testing::Test {
@@ -57,15 +57,15 @@ class ViewTest : public ::testing::Test {
 TEST_F(ViewTest, ShowAndHideSetTheObjectAndRaiseOnEveryCall) {
   auto* view = eng.CreateObject("Panel")->AddComponent<PanelView>();
   std::vector<std::string> events;
-  view->AddOnShow([&] { events.push_back("show"); });
-  engine::ListenerToken hide = view->AddOnHide([&] { events.push_back("hide"); });
+  view->OnShow.Add([&] { events.push_back("show"); });
+  engine::ListenerToken hide = view->OnHide.Add([&] { events.push_back("hide"); });
   view->Hide();
   EXPECT_FALSE(view->gameObject().ActiveSelf());
   view->Hide();  // already inactive: still announced
   view->Show();
   EXPECT_TRUE(view->gameObject().ActiveSelf());
   view->Show(false);
-  view->RemoveOnHide(hide);
+  view->OnHide.Remove(hide);
   view->Hide();
   EXPECT_EQ(events, (std::vector<std::string>{"hide", "hide", "show", "hide"}));
 }
