@@ -12,7 +12,7 @@ void LoadScene::Describe(engine::TypeBuilder<LoadScene>& t) {
 void LoadScene::OnStart() { Invoke("LoadTheScene", delay); }
 
 void LoadScene::LoadTheScene() {
-  const std::string& path = sceneToLoad.Path("sceneToLoad");
   engine::Time::SetTimeScale(1);
+  const std::string& path = sceneToLoad.Path("sceneToLoad");
   engine::Engine::Current().LoadScene(path, engine::LoadSceneMode::Single);
 }

@@ -47,7 +47,7 @@ void LoadSceneLoader::Describe(engine::TypeBuilder<LoadSceneLoader>& t) {
 void LoadSceneLoader::OnStart() { Invoke("LoadTheScene", delay); }
 
 void LoadSceneLoader::LoadTheScene() {
-  const std::string& path = sceneToLoad.Path("sceneToLoad");
   engine::Time::SetTimeScale(1);
+  const std::string& path = sceneToLoad.Path("sceneToLoad");
   engine::Engine::Current().LoadScene(path);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Sent once the save game has been read (before the save-game system's first
-// frame), and after every explicit Load.
+// Sent once per main scene, when the save game has been read before the
+// save-game system's first frame. An explicit Load or Reset later sends
+// nothing, so listeners keep the record they were given.
 #include <memory>
 
 #include "game/foundations/eventbus/Message.h"

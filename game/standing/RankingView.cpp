@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/foundations/eventbus/EventBus.h"
-#include "game/levels/SaveGameLoaded.h"
+#include "game/levels/LevelMessages.h"
 #include "game/levels/SaveGameSystem.h"
 #include "game/race/Player.h"
 #include "game/track/PlayerReachedFinish.h"
@@ -13,11 +13,10 @@ void RankingView::OnCreate() {
   EventBus::Subscribe<PlayerReachedFinish>(this, [this](PlayerReachedFinish&) { Hide(); });
   ShowLevel(SaveGameSystem::Data().currentStage);
   // The save game reads its file before its first frame, after every
-  // component's creation: until then Data() holds a fresh record, so the
-  // level number is written again once the real one is known.
-  EventBus::Subscribe<SaveGameLoaded>(this, [this](SaveGameLoaded& loaded) {
-    if (loaded.saveGameData) ShowLevel(loaded.saveGameData->currentStage);
-  });
+  // component's creation, and the level system may then mend the stage it
+  // read: the level number is written again once the level has loaded, when
+  // the stage is settled whatever the order of the main scene's objects.
+  EventBus::Subscribe<LevelLoaded>(this, [this](LevelLoaded& loaded) { ShowLevel(loaded.stage); });
 }
 
 void RankingView::ShowLevel(int stage) {

@@ -47,6 +47,11 @@ TEST_F(EventBusTest, DeliveryFollowsTheTypeHierarchy) {
       {[] { EventBus::Send(std::make_shared<TestLevelFailed>()); }, {"Message", "LevelMessage", "LevelEnded"}},
       {[] { EventBus::Send(std::make_shared<TestLevelMessage>()); }, {"Message", "LevelMessage"}},
       {[] { EventBus::Send(std::make_shared<Ping>()); }, {"Message"}},
+      // The message's own type decides, not the type it is sent as.
+      {[] { EventBus::Send(std::shared_ptr<Message>(std::make_shared<TestLevelWon>())); },
+       {"Message", "LevelMessage", "LevelEnded", "LevelWon"}},
+      {[] { EventBus::Send(std::shared_ptr<TestLevelEnded>(std::make_shared<TestLevelFailed>())); },
+       {"Message", "LevelMessage", "LevelEnded"}},
   };
   for (auto& c : cases) {
     got.clear();

@@ -61,8 +61,11 @@ TEST_F(SceneLoaderTest, LeavingTheSceneBeforeTheDelayLoadsNothing) {
 
 TEST_F(SceneLoaderTest, AnUnsetTargetFailsWhenTheDelayHasPassed) {
   Boot("LoadSceneLoader", "null");
-  EXPECT_THROW(eng.RunFor(0.2f), engine::NullReferenceError);
+  engine::Time::SetTimeScale(0.5f);
+  EXPECT_THROW(eng.RunFor(0.3f), engine::NullReferenceError);
   EXPECT_FALSE(eng.HasPendingSceneLoads());
+  // The speed is put back before the target is looked at.
+  EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
 }
 
 TEST_F(SceneLoaderTest, ResetLoadsTheActiveSceneAgainAlone) {

@@ -27,6 +27,11 @@ TEST(AISteeringTest, HeadingOverMaximumClampedToFullInput) {
       {"behind and to the right steers left", {1, 0, -1}, 90, -0.5f},
       {"height is not used", {0, 5, 1}, 45, 0},
       {"on the racer itself: straight on", {0, 3, 0}, 45, 0},
+      // No steering range: t is 0, so the input is full left whatever the
+      // target; the vehicle turns to m times it, which is still straight.
+      {"m = 0, target right", {1, 0, 1}, 0, -1},
+      {"m = 0, target ahead", {0, 0, 1}, 0, -1},
+      {"m = 0, target left", {-1, 0, 1}, 0, -1},
   };
   for (const Case& c : cases) {
     const float s = AIPlayerController::SteeringToward(c.d, c.maxAngle);

@@ -39,7 +39,7 @@ TEST_F(ContentTemplatesTest, HudFollowsARaceFromHintToFinish) {
   Player* human = Human(0);
   AI(10);
   FinishAt(100);
-  Loaded();
+  Loaded(2);
   EXPECT_EQ(Text(hud, "Standing Bar/Level Badge/Number"), "3");
   EXPECT_TRUE(Child(hud, "Onboarding").ActiveSelf());
 

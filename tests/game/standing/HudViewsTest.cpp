@@ -6,7 +6,6 @@
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiLabel.h"
 #include "engine/ui/UiSlider.h"
-#include "game/levels/SaveGameLoaded.h"
 #include "game/race/PlayerStartedPlaying.h"
 #include "game/standing/OnboardingView.h"
 #include "game/standing/PlayerJoystickView.h"
@@ -65,14 +64,13 @@ TEST_F(HudViewsTest, StandingBarShowsBothProgressesAndTheAIPosition) {
   EXPECT_FALSE(bar->gameObject().ActiveSelf());
 }
 
-TEST_F(HudViewsTest, LevelNumberIsTheStagePlusOneAlsoWhenTheSaveLoadsLater) {
+TEST_F(HudViewsTest, LevelNumberIsTheStagePlusOneAndFollowsTheLoadedLevel) {
   MainSystems(4);
   RankingView* bar = StandingBar();
   EXPECT_EQ(Label(bar, "Level")->Text(), "5");
-  // The save game reads its file before its first frame, after the views exist.
-  auto loaded = std::make_shared<SaveFileData>();
-  loaded->currentStage = 11;
-  EventBus::Send(std::make_shared<SaveGameLoaded>(loaded));
+  // The save game reads its file after the views exist; the level that then
+  // loads carries the stage it was chosen for.
+  EventBus::Send(std::make_shared<LevelLoaded>("Track01", 11, 0, 11));
   EXPECT_EQ(Label(bar, "Level")->Text(), "12");
 }
 

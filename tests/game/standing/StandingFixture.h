@@ -67,7 +67,7 @@ struct StandingFixture : ::testing::Test {
   }
   static void MoveTo(Player* racer, float z) { racer->transform().SetPosition({0, 0, z}); }
 
-  static void Loaded() { EventBus::Send(std::make_shared<LevelLoaded>("Track01", 0, 0, 0)); }
+  static void Loaded(int stage = 0) { EventBus::Send(std::make_shared<LevelLoaded>("Track01", stage, 0, 0)); }
   static void Started() { EventBus::Send(std::make_shared<LevelStarted>("Track01", 0, 0, 0)); }
   static void Won(int stage = 0) { EventBus::Send(std::make_shared<LevelWon>("Track01", stage, 0, 0)); }
   static void Failed(int stage = 0) { EventBus::Send(std::make_shared<LevelFailed>("Track01", stage, 0, 0)); }
