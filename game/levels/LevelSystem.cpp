@@ -93,10 +93,19 @@ std::string LevelSystem::GetNameOfScene(const SceneReference& sceneReference) {
 }
 
 int LevelSystem::CurrentStage() const { return SaveGameSystem::Data().currentStage; }
+// Without looping, a stage at or past the end plays the last level. Progress
+// never takes a player there, but a save from a longer level list (an update
+// that dropped levels) does, and the looping formula would pick a level from
+// the middle of the list.
+bool LevelSystem::PastTheEndWithoutLoop() const {
+  return !loop && !levels.empty() && CurrentStage() >= static_cast<int>(levels.size());
+}
 int LevelSystem::CurrentLevelIndex() const {
+  if (PastTheEndWithoutLoop()) return static_cast<int>(levels.size()) - 1;
   return CalcLevelIndex(CurrentStage(), static_cast<int>(levels.size()), loopBackIndex);
 }
 int LevelSystem::CurrentLevelVariation() const {
+  if (PastTheEndWithoutLoop()) return 0;
   return CalcLevelVariation(CurrentStage(), static_cast<int>(levels.size()), loopBackIndex);
 }
 
@@ -167,7 +176,9 @@ void LevelSystem::Lose() {
 
 void LevelSystem::Progress() {
   int next = CurrentStage() + 1;
-  if (!loop) next = std::clamp(next, 0, std::max(static_cast<int>(levels.size()) - 1, 0));
+  // Without looping the stage stops at the last level, but a stage already
+  // past it is kept: progress is never taken away.
+  if (!loop) next = std::max({0, CurrentStage(), std::min(next, static_cast<int>(levels.size()) - 1)});
   SaveGameSystem::Data().currentStage = next;
   SaveGameSystem::Save();
 }

@@ -6,7 +6,9 @@
 //
 // Stage to level: the first levelScenes.size() stages play the levels in
 // order; after that the list loops over levels loopBackIndex..n-1, each pass
-// being one more variation. Without `loop` the stage stops at the last level.
+// being one more variation. Without `loop` the stage stops at the last level;
+// a saved stage already past it (a longer level list in an older version)
+// plays the last level and is kept, never lowered.
 #include <string>
 #include <vector>
 
@@ -52,6 +54,7 @@ class LevelSystem : public Singleton<LevelSystem>, public Orbek::Views::IViewabl
 
  private:
   void Progress();
+  bool PastTheEndWithoutLoop() const;
   void OnSceneLoaded(engine::Scene scene, engine::LoadSceneMode mode);
   void ReceiveSaveGameLoaded(SaveGameLoaded& message);
 

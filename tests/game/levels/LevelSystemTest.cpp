@@ -9,11 +9,14 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/ui/UiLabel.h"
 #include "game/levels/GameManager.h"
 #include "game/levels/LevelTestScenes.h"
 #include "game/levels/Persistent.h"
 #include "game/levels/SaveGameSystem.h"
 #include "game/services/ServiceQueues.h"
+#include "game/race/Player.h"
+#include "game/standing/RankingView.h"
 
 namespace {
 
@@ -120,6 +123,21 @@ INSTANTIATE_TEST_SUITE_P(
                 true,
                 {{"LevelWon", "Level_9 complete (L9_0)", "L9", 9, 9, 0}},
                 9},
+        // A save from a longer level list: without looping its stage plays
+        // the last level and is never lowered.
+        EndCase{"WinPastTheEndWithoutLoopPlaysTheLastLevelAndKeepsTheStage",
+                {.levels = 3, .loop = false},
+                7,
+                true,
+                {{"LevelWon", "Level_7 complete (L2_0)", "L2", 7, 2, 0}},
+                7},
+        EndCase{"LoseAtTheEndWithoutLoopKeepsTheStageAlsoWhenLossesAdvance",
+                {.levels = 3, .loop = false, .progressOnLose = true},
+                3,
+                false,
+                {{"LevelWon", "Level_3 complete (L2_0)", "L2", 3, 2, 0},
+                 {"LevelFailed", "Level_3 failed (L2 0)", "L2", 3, 2, 0}},
+                3},
         EndCase{"WinAtTheLastLevelWithLoopGoesOn",
                 {.levels = 10, .loop = true, .loopBackIndex = 3},
                 9,
@@ -206,6 +224,28 @@ TEST_F(LevelSystemTest, AStageWithoutALevelPlaysStageZerosLevelAndWarns) {
     Levels().Win();
     EXPECT_EQ(StoredStage(), 1);
   }
+}
+
+TEST_F(LevelSystemTest, TheHudShowsTheMendedStageWhereverItStandsInTheMainScene) {
+  // The standing bar comes before the save game and the level system, so it
+  // hears that the save has loaded before the level system mends the stage.
+  scenes.Set("Main", R"([
+      {"name": "Event Bus", "components": [{"type": "EventBus"}]},
+      {"name": "Bar", "components": [{"type": "RankingSystem"},
+          {"type": "RankingView", "levelText": {"ref": "level", "component": "UiLabel"}}],
+       "children": [{"id": "level", "name": "Level", "components": [{"type": "UiRect"}, {"type": "UiLabel"}]}]},
+      {"name": "Save Game", "components": [{"type": "SaveGameSystem"}]},
+      {"name": "Level System", "components": [{"type": "LevelSystem", "mainScene": "scenes/Main.scene.json",
+          "levelScenes": ["scenes/L0.scene.json", "scenes/L1.scene.json"]}]}])");
+  scenes.Install(2);
+  WriteStage(-3);
+  engine::Log::Capture log;
+  eng.LoadScene("Main");
+  eng.RunFrames(2);
+  ASSERT_EQ(Active(), "L0");
+  RankingView* bar = engine::FindObjectOfType<RankingView>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->transform().Find("Level")->gameObject().GetComponent<engine::UiLabel>()->Text(), "1");
 }
 
 TEST_F(LevelSystemTest, NoLevelsFailsAtTheLookupAndLoadsNothing) {
