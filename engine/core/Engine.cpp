@@ -48,6 +48,7 @@ Engine::~Engine() {
   Engine* saved = g_current;
   g_current = this;
   while (!scenes_.empty()) UnloadScene(Scene(scenes_.back()->handle));
+  if (persistent_) UnloadScene(Scene(persistent_->handle));
   routines_.clear();
   subsystemOrder_.clear();
   subsystems_.clear();
@@ -136,13 +137,14 @@ const std::vector<ObjectId>& Engine::TickList(Hook hook) {
   if (tickVersion_[hook] == structureVersion_) return list;
   const std::uint8_t bit = static_cast<std::uint8_t>(1u << hook);
   list.clear();
-  for (auto& scene : scenes_)
-    for (auto& o : scene->objects) {
+  ForEachScene([&](SceneData& scene) {
+    for (auto& o : scene.objects) {
       if (!o->ActiveInHierarchy()) continue;
       const auto& comps = o->Components();
       for (std::size_t k = 1; k < comps.size(); ++k)  // 0 is the transform
         if (!(comps[k]->silentHooks_ & bit)) list.push_back(comps[k]->Id());
     }
+  });
   tickVersion_[hook] = structureVersion_;
   return list;
 }
@@ -395,10 +397,12 @@ void Engine::DestroyNow(GameObject& root) {
 }
 
 GameObject* Engine::FindObjectByName(std::string_view name) const {
-  for (auto& s : scenes_)
-    for (auto& o : s->objects)
-      if (o->Name() == name && o->ActiveInHierarchy()) return o.get();
-  return nullptr;
+  GameObject* found = nullptr;
+  ForEachScene([&](SceneData& s) {
+    for (auto& o : s.objects)
+      if (!found && o->Name() == name && o->ActiveInHierarchy()) found = o.get();
+  });
+  return found;
 }
 
 // ---- scenes ------------------------------------------------------------------
@@ -447,8 +451,10 @@ void Engine::LoadNow(int buildIndex, LoadSceneMode mode) {
   if (mode == LoadSceneMode::Single) {
     FlushDestruction();
     while (!scenes_.empty()) UnloadScene(Scene(scenes_.back()->handle));
-    pendingDestroy_.clear();
-    timed_.clear();
+    // What was pending for the objects just unloaded goes with them; the
+    // persistent scene's delayed calls and destructions still run.
+    std::erase_if(pendingDestroy_, [](ObjectId id) { return !Object::Lookup(id); });
+    std::erase_if(timed_, [](const TimedAction& t) { return !Object::Lookup(t.target); });
   }
   Scene scene = CreateScene(entry.name);
   SceneData* data = FindSceneData(scene.handle());
@@ -479,6 +485,27 @@ Scene Engine::CreateScene(const std::string& name) {
   return Scene(h);
 }
 
+void Engine::DontDestroyOnLoad(GameObject& object) {
+  GameObject* root = &object;
+  while (Transform* up = root->transform().parent()) root = &up->gameObject();
+  if (!persistent_) {
+    persistent_ = std::make_unique<SceneData>();
+    persistent_->handle = nextSceneHandle_++;
+    persistent_->name = persistent_->path = "DontDestroyOnLoad";
+  }
+  SceneData* from = FindSceneData(root->sceneHandle_);
+  if (!from || from == persistent_.get()) return;
+  std::vector<GameObject*> subtree;
+  CollectSubtree(*root, subtree);
+  for (auto& p : from->objects)
+    if (p && std::find(subtree.begin(), subtree.end(), p.get()) != subtree.end()) {
+      p->sceneHandle_ = persistent_->handle;
+      persistent_->objects.push_back(std::move(p));
+    }
+  std::erase_if(from->objects, [](auto& p) { return !p; });
+  MarkStructureChanged();
+}
+
 void Engine::UnloadScene(Scene scene) {
   SceneData* s = FindSceneData(scene.handle());
   if (!s) return;
@@ -491,11 +518,12 @@ void Engine::UnloadScene(Scene scene) {
     if (auto* o = static_cast<GameObject*>(Object::Lookup(id))) DestroyNow(*o);
   auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p->handle == scene.handle(); });
   if (it != scenes_.end()) scenes_.erase(it);
+  if (persistent_ && persistent_->handle == scene.handle()) persistent_.reset();
   if (activeScene_ == scene.handle()) activeScene_ = scenes_.empty() ? 0 : scenes_.front()->handle;
 }
 
 bool Engine::SetActiveScene(Scene scene) {
-  if (!FindSceneData(scene.handle())) return false;
+  if (!FindSceneData(scene.handle()) || scene == PersistentScene()) return false;
   activeScene_ = scene.handle();
   return true;
 }
@@ -509,6 +537,7 @@ Scene Engine::GetSceneByName(std::string_view name) const {
 const SceneData* Engine::FindSceneData(int handle) const {
   for (auto& s : scenes_)
     if (s->handle == handle) return s.get();
+  if (persistent_ && persistent_->handle == handle) return persistent_.get();
   return nullptr;
 }
 SceneData* Engine::FindSceneData(int handle) {

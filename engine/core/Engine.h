@@ -149,6 +149,14 @@ class Engine {
   Scene GetSceneByName(std::string_view name) const;
   Scene CreateScene(const std::string& name);  // empty, loaded, not in the build list
   void UnloadScene(Scene scene);               // destroys its objects now
+  // Moves a root object and everything under it into the scene that single
+  // loads leave alone, "DontDestroyOnLoad": what must live for the whole run
+  // (the event manager, the ad manager) sits in a scene that is loaded
+  // again. Given a child, its root moves. The scene is not counted by
+  // SceneCount, never becomes the active scene and sends no scene-loaded
+  // notification; finding, frames and routines see its objects as usual.
+  void DontDestroyOnLoad(GameObject& object);
+  Scene PersistentScene() const { return persistent_ ? Scene(persistent_->handle) : Scene(); }
   const SceneData* FindSceneData(int handle) const;
   SceneData* FindSceneData(int handle);
 
@@ -196,11 +204,12 @@ class Engine {
     if (c.version == structureVersion_) return c.items;
     c.items.clear();
     std::vector<T*> out;
-    for (auto& s : scenes_)
-      for (auto& o : s->objects) {
+    ForEachScene([&](SceneData& s) {
+      for (auto& o : s.objects) {
         if (!includeInactive && !o->ActiveInHierarchy()) continue;
         o->GetComponents<T>(out);
       }
+    });
     for (T* t : out) c.items.push_back(t);
     c.version = structureVersion_;
     return c.items;
@@ -212,6 +221,11 @@ class Engine {
   };
 
   GameObject* NewObject(std::string name, SceneData& scene);
+  // The loaded scenes in order, then the persistent one.
+  template <class F> void ForEachScene(F&& f) const {
+    for (auto& s : scenes_) f(*s);
+    if (persistent_) f(*persistent_);
+  }
   void Activate(std::vector<GameObject*>& objects);
   void RunPendingStarts();
   // Drops an open batch without creating its objects (failed spawns, checks).
@@ -258,6 +272,7 @@ class Engine {
   double lastWall_ = -1;
 
   std::vector<std::unique_ptr<SceneData>> scenes_;
+  std::unique_ptr<SceneData> persistent_;  // DontDestroyOnLoad; made on first use
   std::uint64_t structureVersion_ = 0;
   std::vector<ObjectId> tickList_[3];
   std::uint64_t tickVersion_[3] = {~0ull, ~0ull, ~0ull};

@@ -51,6 +51,37 @@ TEST_F(SceneTest, LoadsHappenAtTheNextFrameAndSingleReplacesAll) {
   EXPECT_NE(std::find(Journal().begin(), Journal().end(), "Level:destroy"), Journal().end());
 }
 
+TEST_F(SceneTest, PersistentObjectsOutliveSingleLoadsAndKeepTheirDelayedCalls) {
+  eng.LoadScene("Main");
+  eng.Frame();
+  engine::GameObject* keep = eng.CreateObject("Keeper");
+  engine::GameObject* child = eng.CreateObject("KeeperChild", &keep->transform());
+  Probe* probe = child->AddComponent<Probe>();
+  engine::Ref<Probe> kept(probe);
+  eng.DontDestroyOnLoad(*child);  // a child takes its root along
+  EXPECT_EQ(keep->GetScene(), eng.PersistentScene());
+  EXPECT_EQ(child->GetScene(), eng.PersistentScene());
+  probe->Invoke("Poke", 0.1f);
+  eng.LoadScene("Level");
+  eng.Frame();
+  eng.LoadScene("Main");
+  eng.RunFor(0.2f);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->pokes, 1);
+  EXPECT_GT(kept->frames, 5);
+  EXPECT_EQ(eng.FindObjectByName("KeeperChild"), child);
+  EXPECT_EQ(eng.FindObjectOfType<Probe>(), eng.FindObjectByName("MainRoot")->GetComponent<Probe>());
+  EXPECT_EQ(eng.FindObjectsOfType<Probe>().size(), 2u);
+  // Not counted among the loaded scenes and never the active one.
+  EXPECT_EQ(eng.SceneCount(), 1);
+  EXPECT_EQ(eng.ActiveScene().name(), "Main");
+  EXPECT_FALSE(eng.SetActiveScene(eng.PersistentScene()));
+  EXPECT_EQ(eng.PersistentScene().name(), "DontDestroyOnLoad");
+  eng.UnloadScene(eng.PersistentScene());
+  EXPECT_FALSE(kept);
+  EXPECT_FALSE(eng.PersistentScene().IsValid());
+}
+
 TEST_F(SceneTest, UnknownSceneIsAnErrorLineAndLoadsNothing) {
   engine::Log::Capture cap;
   eng.LoadScene("Nowhere");
