@@ -20,7 +20,8 @@ struct ContactPoint {
 };
 
 // Collisions are reported once per pair of parties: a rigid body with all its
-// colliders, or a static collider.
+// colliders, or a static collider. When the other party has been destroyed,
+// OnCollisionEnd still comes, with collider, rigidbody and gameObject null.
 struct Collision {
   Collider* collider = nullptr;    // the other party's collider that touched first
   Rigidbody* rigidbody = nullptr;  // the other party's body, null for a static collider

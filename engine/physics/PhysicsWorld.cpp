@@ -913,14 +913,16 @@ bool PhysicsWorldImpl::SendCollision(int phase, const CollisionPair& p, const st
   bool selfLive = selfBody.index ? (sb && sb->state_) : (sc && sc->state_);
   bool otherLive = otherBody.index ? (ob && ob->state_) : (oc && oc->state_);
   if (!selfLive || (!end && !otherLive)) return false;
-  if (!oc && !ob) return false;
+  // A party destroyed since the last step is no longer there to name, but
+  // the survivor still hears that the contact ended (with nothing to name).
+  if (!oc && !ob && !end) return false;
   GameObject* receiver = sb ? &sb->gameObject() : sc ? &sc->gameObject() : nullptr;
   if (!receiver || !receiver->ActiveInHierarchy()) return false;
 
   Collision& c = scratch;
   c.collider = oc;
   c.rigidbody = ob;
-  c.gameObject = ob ? &ob->gameObject() : &oc->gameObject();
+  c.gameObject = ob ? &ob->gameObject() : oc ? &oc->gameObject() : nullptr;
   glm::vec3 vSelf = sideA ? p.velA : p.velB;
   glm::vec3 vOther = sideA ? p.velB : p.velA;
   c.relativeVelocity = vOther - vSelf;

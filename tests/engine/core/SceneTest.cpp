@@ -20,7 +20,10 @@ struct SceneTest : ::testing::Test {
       eng.RegisterScene(name, [name, this](engine::Scene) {
         eng.CreateObject(std::string(name) + "Root")->AddComponent<Probe>()->tagName = name;
       });
-    eng.sceneLoaded.Add([this](engine::Scene s, LoadSceneMode m) { loads.push_back({s.name(), m}); });
+    eng.sceneLoaded.Add([this](engine::Scene s, LoadSceneMode m) {
+      loads.push_back({s.name(), m});
+      Journal().push_back(s.name() + ":loaded");
+    });
   }
   Engine eng;
   std::vector<std::pair<std::string, LoadSceneMode>> loads;
@@ -47,8 +50,18 @@ TEST_F(SceneTest, LoadsHappenAtTheNextFrameAndSingleReplacesAll) {
   EXPECT_EQ(eng.SceneCount(), 1);
   ASSERT_EQ(loads.size(), 3u);
   EXPECT_EQ(loads[1], std::make_pair(std::string("Level"), LoadSceneMode::Additive));
-  // The loaded scene's components were created before the notification and started after it.
-  EXPECT_NE(std::find(Journal().begin(), Journal().end(), "Level:destroy"), Journal().end());
+  // Each scene's components are created and enabled before the notification
+  // and started after it; a single load ends the old scenes before the new
+  // one's components are made.
+  auto lifeOf = [](const std::string& scene) {
+    std::vector<std::string> life;
+    for (const std::string& j : Journal())
+      if (j.starts_with(scene + ":")) life.push_back(j.substr(scene.size() + 1));
+    return life;
+  };
+  EXPECT_EQ(lifeOf("Level"), (std::vector<std::string>{"create", "enable", "loaded", "start", "disable", "destroy"}));
+  EXPECT_EQ(lifeOf("Main"), (std::vector<std::string>{"create", "enable", "loaded", "start", "disable", "destroy",
+                                                      "create", "enable", "loaded", "start"}));
 }
 
 TEST_F(SceneTest, PersistentObjectsOutliveSingleLoadsAndKeepTheirDelayedCalls) {

@@ -1,7 +1,10 @@
 // Objects coming and going from inside contact callbacks, the way a race
-// destroys projectiles, switches off pickups and breaks walls. Run under the
-// sanitizers, this catches the world touching anything already gone.
+// destroys projectiles, switches off pickups and breaks walls. Under the
+// sanitizers this catches the world touching anything already gone; in any
+// build it checks that the world still agrees with the objects afterwards.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "PhysicsFixture.h"
 #include "engine/core/Transform.h"
@@ -76,6 +79,20 @@ TEST_F(PhysicsTest, ChangesFromInsideCallbacksNeverReachDeadObjects) {
     }
   }
   EXPECT_GT(events, 100);
+
+  // Calm again, with everything switched back on: the world must agree with
+  // the objects that are left. Every live collider is found, and nothing
+  // destroyed or switched off is.
+  for (auto* log : eng.FindObjectsOfType<ContactLog>(true)) log->onEvent = nullptr;
+  for (auto& ref : pool)
+    if (GameObject* o = ref.Get()) o->SetActive(true);
+  Steps(2);
+  std::vector<Collider*> live = eng.FindObjectsOfType<Collider>();
+  std::vector<Collider*> found = engine::Physics::OverlapSphere({0, 0, 0}, 1e5f);
+  std::sort(live.begin(), live.end());
+  std::sort(found.begin(), found.end());
+  EXPECT_GT(live.size(), 20u);
+  EXPECT_EQ(found, live);
 }
 
 }  // namespace

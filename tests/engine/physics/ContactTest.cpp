@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PhysicsFixture.h"
 #include "engine/core/Transform.h"
 
@@ -124,8 +126,11 @@ TEST_F(TriggerTest, DeactivatingInsideACallbackStopsFurtherDeliveryAndReactivati
   EXPECT_EQ(gateLog->Count("trigger-stay:car") + secondLog->Count("trigger-stay:car"), 0);
   EXPECT_EQ(gateLog->Count("trigger-end:car") + secondLog->Count("trigger-end:car"), 1);
 
+  // Which trigger the car heard of first follows the objects' ids, so the
+  // car's own log starts over too.
   gateLog->events.clear();
   secondLog->events.clear();
+  carLog->events.clear();
   car->transform().SetPosition({0, 0, 2});
   car->SetVelocity({0, 0, 0});
   car->gameObject().SetActive(true);
@@ -133,6 +138,7 @@ TEST_F(TriggerTest, DeactivatingInsideACallbackStopsFurtherDeliveryAndReactivati
   EXPECT_EQ(gateLog->Count("trigger-begin:car"), 1);
   EXPECT_EQ(secondLog->Count("trigger-begin:car"), 1);
   EXPECT_EQ(carLog->Count("trigger-begin:gate"), 1);
+  EXPECT_EQ(carLog->Count("trigger-begin:second"), 1);
 }
 
 TEST_F(TriggerTest, DisablingTheTriggerEndsItsPairs) {
@@ -301,6 +307,35 @@ TEST_F(PhysicsTest, DestroyOrDeactivateInsideCollisionCallbacksIsSafe) {
   Steps(60);
   EXPECT_FALSE(aliveA.Alive());
   EXPECT_EQ(logB->events, (Events{"collision-begin:ground"}));
+}
+
+TEST_F(PhysicsTest, TheSurvivorHearsTheEndWhenTheOtherPartyIsDestroyedOrDeactivated) {
+  auto* ground = Ground();
+  auto* groundLog = Log(ground);
+  auto* destroyed = Box("destroyed", {-3, 1, 0}, {1, 1, 1});
+  destroyed->gameObject().AddComponent<Rigidbody>();
+  auto* deactivated = Box("deactivated", {3, 1, 0}, {1, 1, 1});
+  deactivated->gameObject().AddComponent<Rigidbody>();
+  Steps(30);
+  ASSERT_EQ(groundLog->Count("collision-begin:destroyed"), 1);
+  ASSERT_EQ(groundLog->Count("collision-begin:deactivated"), 1);
+  groundLog->events.clear();
+  groundLog->collisions.clear();
+  engine::Destroy(&destroyed->gameObject());
+  deactivated->gameObject().SetActive(false);
+  Steps(2);
+  // A destroyed party cannot be named any more: "?" is an end without one.
+  Events edges = groundLog->Edges();
+  std::sort(edges.begin(), edges.end());
+  EXPECT_EQ(edges, (Events{"collision-end:?", "collision-end:deactivated"}));
+  for (std::size_t i = 0; i < groundLog->events.size(); ++i) {
+    if (groundLog->events[i].rfind("collision-end", 0) != 0) continue;
+    const Collision& c = groundLog->collisions[i];
+    const bool named = c.gameObject != nullptr;
+    EXPECT_EQ(c.collider != nullptr, named);
+    EXPECT_EQ(c.rigidbody != nullptr, named);
+    EXPECT_TRUE(c.contacts.empty());
+  }
 }
 
 TEST_F(PhysicsTest, FastProjectileWithContinuousDetectionStopsAtAThinWall) {

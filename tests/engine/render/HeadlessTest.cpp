@@ -269,7 +269,22 @@ TEST(Headless, SceneRunsWithoutARenderSystem) {
   EXPECT_EQ(engine::RenderSystem::Current(), nullptr);
   EXPECT_GT(s.sparks->ParticleCount(), 0);
   EXPECT_GE(engine::MeshRenderer::All().size(), 40u);
-  s.racerBody->GetMaterial(0).SetColor("_Color1", {0, 0, 1, 1});
+  // A recolour without a renderer still reaches this racer alone; the other
+  // racer keeps the material they share.
+  const engine::Color blue{0, 0, 1, 1};
+  std::shared_ptr<const engine::Material> shared = s.racerBody->sharedMaterials[0];
+  const engine::Color before = shared->GetColor("_Color1");
+  s.racerBody->GetMaterial(0).SetColor("_Color1", blue);
+  eng.Frame();
+  EXPECT_EQ(s.racerBody->MaterialAt(0)->GetColor("_Color1"), blue);
+  EXPECT_EQ(shared->GetColor("_Color1"), before);
+  int others = 0;
+  for (engine::MeshRenderer* r : engine::MeshRenderer::All())
+    if (r != s.racerBody && r->MaterialCount() > 0 && r->sharedMaterials[0] == shared) {
+      ++others;
+      EXPECT_EQ(r->MaterialAt(0)->GetColor("_Color1"), before);
+    }
+  EXPECT_EQ(others, 1);
   // A render system that never opened draws nothing and fails politely.
   engine::RenderSystem closed;
   EXPECT_EQ(closed.ReadPixels(), nullptr);

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "UiFixture.h"
 #include "engine/core/Template.h"
 #include "engine/ui/UiButton.h"
@@ -96,6 +98,47 @@ TEST_F(RoutingTest, ClickNeedsPressAndReleaseOverTheSameButton) {
   Tap({300, 300});
   a->Click();
   EXPECT_EQ(aClicks, 1);
+}
+
+TEST_F(RoutingTest, APressEndedOtherwiseThanByItsReleaseNeverClicks) {
+  auto* a = Button("A", {300, 300}, {200, 200});
+  int clicks = 0;
+  a->onClick.AddListener([&] { ++clicks; });
+
+  // A second press on the same pointer id (its release was lost) ends the
+  // first press without a click; only the new press may click.
+  Push(PointerEvent::Type::Down, {300, 300}, 3);
+  eng.Frame();
+  Push(PointerEvent::Type::Down, {310, 310}, 3);
+  eng.Frame();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(a->IsPressed());
+  Push(PointerEvent::Type::Up, {310, 310}, 3);
+  eng.Frame();
+  EXPECT_EQ(clicks, 1);
+
+  // Switched off while held, the button lets go without a click.
+  struct Case {
+    const char* what;
+    std::function<void(bool)> set;
+  } cases[] = {
+      {"not interactable", [&](bool on) { a->SetInteractable(on); }},
+      {"component disabled", [&](bool on) { a->SetEnabled(on); }},
+      {"object hidden", [&](bool on) { a->gameObject().SetActive(on); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clicks = 0;
+    Push(PointerEvent::Type::Down, {300, 300});
+    eng.Frame();
+    c.set(false);
+    Push(PointerEvent::Type::Up, {300, 300});
+    eng.Frame();
+    EXPECT_EQ(clicks, 0);
+    c.set(true);
+    Tap({300, 300});  // on again, it clicks as before
+    EXPECT_EQ(clicks, 1);
+  }
 }
 
 TEST_F(RoutingTest, HoverAndPressTintTheTargetGraphic) {

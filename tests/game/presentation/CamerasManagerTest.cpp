@@ -237,6 +237,17 @@ TEST_F(CamerasManagerTest, DisablingBringsTheEndCameraHomeAndUnloadingTearsDownI
   EXPECT_EQ(engine::FindObjectOfType<engine::VirtualCamera>(true), nullptr);
 }
 
+TEST_F(CamerasManagerTest, SwitchedOffAndOnItStillHearsEachBoostOnce) {
+  Find("Cameras")->SetActive(false);
+  Find("Cameras")->SetActive(true);
+  manager->SetEnabled(false);
+  manager->SetEnabled(true);
+  Boost();
+  EXPECT_FLOAT_EQ(manager->ZoomingFor(), 2.0f);
+  EXPECT_EQ(FramesUntilZoomOut(), 8);
+  EXPECT_EQ(played, (std::vector<std::string>{"CameraZoomIn", "CameraZoomOut"}));
+}
+
 TEST_F(CamerasManagerTest, TheManagerGoingFirstLeavesTheEndCameraWithThePlayer) {
   eng.Destroy(Find("Cameras"));
   eng.FlushDestruction();
