@@ -83,4 +83,9 @@ function(racer_tests name dir)
     set(env "ASAN_OPTIONS=detect_leaks=0")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${env}")
+  # The whole suite once more in one process, in a random order: a test that
+  # leans on what another left behind (process-wide state, object ids) shows
+  # here, where one process per test hides it. The seed is in the output.
+  add_test(NAME ${name}.Shuffled COMMAND ${name} --gtest_shuffle)
+  set_tests_properties(${name}.Shuffled PROPERTIES ENVIRONMENT "${env}")
 endfunction()

@@ -3,17 +3,22 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "TestScene.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderSystem.h"
+#include "support/RequireGl.h"
 
 #include <SDL.h>
 
 namespace {
 
-// Draws offscreen through EGL; skipped where no GL context can be made.
+// Draws offscreen through EGL; skipped where no GL context can be made
+// (failed in CI).
 class RenderSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -21,7 +26,7 @@ class RenderSystemTest : public ::testing::Test {
     engine.SetFixedFrameTime(0.02f);
     rs = &engine.Subsystem<engine::RenderSystem>();
     if (!rs->Open({.width = 540, .height = 960, .vsync = false}))
-      GTEST_SKIP() << "no GL context: " << rs->LastError();
+      RACER_SKIP_WITHOUT_GL("no GL context: " << rs->LastError());
   }
   void TearDown() override { engine::Input::Reset(); }
 
@@ -116,7 +121,9 @@ TEST_F(RenderSystemTest, TwoToneSplitAndHiddenRenderers) {
 TEST_F(RenderSystemTest, ScreenshotIsAPngOfTheFrame) {
   rendertest::Build(engine);
   engine.Frame();
-  std::string path = (std::filesystem::temp_directory_path() / "render_shot_test.png").string();
+  // Named by process: the shuffled run and other checkouts' tests may shoot at the same time.
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("render_shot_test_" + std::to_string(::getpid()) + ".png")).string();
   ASSERT_TRUE(rs->Screenshot(path));
   auto back = engine::Texture::LoadFile(path);
   EXPECT_EQ(back->Width(), 540);
@@ -298,6 +305,15 @@ TEST_F(RenderSystemTest, DroppedTexturesAreReleased) {
 // A video driver without GL (SDL's "dummy") cannot render: Open says so and
 // leaves the engine as it was, so the game can carry on headless.
 TEST(RenderSystemOpen, FailsCleanlyWithoutGl) {
+  // Put back the driver the other tests of this process expect, on every way out.
+  struct RestoreDriver {
+    const char* was = std::getenv("SDL_VIDEODRIVER");
+    std::string value = was ? was : "";
+    ~RestoreDriver() {
+      if (was) setenv("SDL_VIDEODRIVER", value.c_str(), 1);
+      else unsetenv("SDL_VIDEODRIVER");
+    }
+  } restore;
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   engine::Engine eng;
   auto& rs = eng.Subsystem<engine::RenderSystem>();
@@ -310,10 +326,11 @@ TEST(RenderSystemOpen, FailsCleanlyWithoutGl) {
   eng.SetFixedFrameTime(0.02f);
   eng.RunFrames(2);  // a closed render system is a no-op in the loop
   // Asking for offscreen rendering overrides the environment's driver.
-  ASSERT_TRUE(rs.Open({.width = 320, .height = 480, .offscreen = true})) << rs.LastError();
+  if (!rs.Open({.width = 320, .height = 480, .offscreen = true})) {
+    RACER_SKIP_WITHOUT_GL("no GL context: " << rs.LastError());
+  }
   EXPECT_EQ(rs.ReadPixels()->Width(), 320);
   rs.Close();
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }
 
 }  // namespace

@@ -9,11 +9,12 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiLabel.h"
+#include "support/RequireGl.h"
 
 namespace {
 
 // The whole path to pixels: canvas, late-frame painting, the render system's
-// 2D pass. Skipped where no GL context can be made.
+// 2D pass. Skipped where no GL context can be made (failed in CI).
 class RenderedUiTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -22,7 +23,7 @@ class RenderedUiTest : public ::testing::Test {
     eng.SetFixedFrameTime(0.02f);
     rs = &eng.Subsystem<engine::RenderSystem>();
     if (!rs->Open({.width = 540, .height = 960, .vsync = false}))
-      GTEST_SKIP() << "no GL context: " << rs->LastError();
+      RACER_SKIP_WITHOUT_GL("no GL context: " << rs->LastError());
     engine::Input::SetScreenSize(rs->Width(), rs->Height());
   }
   void TearDown() override { engine::Input::Reset(); }
