@@ -335,6 +335,84 @@ void Engine::SpawnScene(const ObjectTemplate& objects, Scene scene) {
   b.Finish();
 }
 
+namespace {
+
+bool IsOrDerives(const ComponentType* t, const std::string& name) {
+  for (; t; t = t->Base())
+    if (t->name == name) return true;
+  return false;
+}
+
+// Overrides that reach a node: each enclosing nested template's override
+// table with the node's path below that template's root.
+struct Reaching {
+  const Json* overrides;
+  std::string path;
+};
+
+std::string Below(const std::string& path, const std::string& name) { return path.empty() ? name : path + "/" + name; }
+
+std::unique_ptr<Component> FindDescribed(const ObjectDesc& desc, const std::string& type,
+                                         std::vector<Reaching>& reaching) {
+  if (desc.nested) {
+    reaching.push_back({&desc.overrides, ""});
+    auto found = FindDescribed(desc.nested->roots.front(), type, reaching);
+    reaching.pop_back();
+    if (found) return found;
+  }
+  for (const ComponentDesc& cd : desc.components) {
+    const ComponentType* t = ComponentRegistry::Find(cd.type);
+    if (!t || !t->create || !IsOrDerives(t, type)) continue;
+    std::unique_ptr<Component> c = t->create();
+    ReadContext ctx;  // no object lookup: references are left empty
+    std::vector<ContentError> ignored;
+    ctx.errors = &ignored;
+    auto apply = [&](const Json& fields) {
+      for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const FieldInfo* f = t->FindField(it.key());
+        if (!f) continue;
+        try {
+          f->read(*c, *it, ctx);
+        } catch (const ContentError&) {
+          // Bad values are the content check's to report.
+        }
+      }
+    };
+    apply(cd.fields);
+    // Innermost template first, so the outer placements win as when spawning.
+    for (auto r = reaching.rbegin(); r != reaching.rend(); ++r) {
+      for (auto it = r->overrides->begin(); it != r->overrides->end(); ++it) {
+        std::string key = it.key(), childPath, typeName = key;
+        if (auto colon = key.rfind(':'); colon != std::string::npos) {
+          childPath = key.substr(0, colon);
+          typeName = key.substr(colon + 1);
+        }
+        if (childPath == r->path && typeName == cd.type && it->is_object()) apply(*it);
+      }
+    }
+    return c;
+  }
+  for (const ObjectDesc& child : desc.children) {
+    for (Reaching& r : reaching) r.path = Below(r.path, child.name);
+    auto found = FindDescribed(child, type, reaching);
+    for (Reaching& r : reaching) {
+      auto slash = r.path.rfind('/');
+      r.path = slash == std::string::npos ? "" : r.path.substr(0, slash);
+    }
+    if (found) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Component> ObjectTemplate::DescribedComponent(const std::string& type) const {
+  std::vector<Reaching> reaching;
+  for (const ObjectDesc& root : roots)
+    if (auto found = FindDescribed(root, type, reaching)) return found;
+  return nullptr;
+}
+
 std::vector<ContentError> ObjectTemplate::Check() const {
   std::vector<ContentError> errors;
   bool wasPlaying = Application::IsPlaying();

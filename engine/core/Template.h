@@ -80,6 +80,19 @@ class ObjectTemplate {
   // Builds every component of every object without running any of them and
   // reports every unknown type, unknown field or bad value.
   std::vector<ContentError> Check() const;
+
+  // The first component of `type` (or of a type derived from it) in the
+  // template, roots first, depth first, nested templates and their overrides
+  // included, built on its own with the template's plain field values: what a
+  // spawned copy would be set to, without spawning one. References stay
+  // empty and no hook runs. Null when the template has no such component.
+  std::unique_ptr<Component> DescribedComponent(const std::string& type) const;
+  template <class T>
+  std::unique_ptr<T> Described(const std::string& type) const {
+    std::unique_ptr<Component> c = DescribedComponent(type);
+    if (!dynamic_cast<T*>(c.get())) return nullptr;
+    return std::unique_ptr<T>(static_cast<T*>(c.release()));
+  }
 };
 
 // Template references in fields are asset paths.

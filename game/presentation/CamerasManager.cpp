@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/foundations/eventbus/EventBus.h"
@@ -11,6 +12,7 @@
 #include "game/race/Player.h"
 #include "game/race/Vehicle.h"
 #include "game/track/PlayerBoosted.h"
+#include "game/track/Turn.h"
 
 namespace {
 
@@ -21,17 +23,11 @@ float ScaledFrameTime() {
   return t.inPhysicsStep ? t.unscaledDeltaTime * t.timeScale : t.deltaTime;
 }
 
-// The vehicle's Turn behaviour, on its own object or below, looked up by its
-// registered name: the follow target is its transform.
-engine::Transform* FollowTargetOf(Vehicle& vehicle) {
-  if (const engine::ComponentType* turn = engine::ComponentRegistry::Find("Turn")) {
-    std::vector<engine::Component*> components;
-    vehicle.gameObject().GetComponentsInChildren<engine::Component>(components);
-    for (engine::Component* c : components)
-      for (const engine::ComponentType* t = c->Type(); t; t = t->Base())
-        if (t == turn) return &c->transform();
-  }
-  return &vehicle.transform();
+// The follow target: the vehicle's Turn behaviour, on its own object or
+// below, which turns with the racer's heading.
+engine::Transform* TurnOf(Vehicle& vehicle) {
+  Turn* turn = vehicle.GetComponentInChildren<Turn>();
+  return turn ? &turn->transform() : nullptr;
 }
 
 }  // namespace
@@ -76,7 +72,14 @@ void CamerasManager::TargetGameView() {
   Vehicle* vehicle = player ? player->CurrentVehicle() : nullptr;
   if (!camera || !vehicle) return;
   camera->lookAt = &vehicle->transform();
-  camera->follow = FollowTargetOf(*vehicle);
+  engine::Transform* turn = TurnOf(*vehicle);
+  if (!turn && !warnedNoTurn) {
+    // Content from before the motion behaviours: follow the vehicle itself.
+    engine::Log::Warningf("Vehicle '{}' has no Turn; the race camera follows the vehicle itself",
+                          vehicle->gameObject().Path());
+    warnedNoTurn = true;
+  }
+  camera->follow = turn ? turn : &vehicle->transform();
 }
 
 void CamerasManager::SwitchingVehicles(Vehicle*) {

@@ -11,7 +11,8 @@
 // Only the cameras' objects are switched on and off; the camera brain (the
 // first one in the loaded scenes, given `_blendy` as its custom blends) does
 // the blending. The game view looks at the current vehicle and follows its
-// Turn behaviour (the vehicle's own transform when it has none), and is
+// Turn behaviour (the vehicle's own transform when it has none, with one
+// warning), and is
 // re-aimed on every vehicle switch while its component is enabled, even
 // before the race, when its object is still off.
 //
@@ -69,4 +70,5 @@ class CamerasManager : public engine::Component {
   bool m_zoomed = false;      // a zoom routine runs
   engine::Ref<engine::Animator> m_anim;
   bool subscribed = false;
+  bool warnedNoTurn = false;  // the follow fallback is logged once per level
 };

@@ -96,6 +96,7 @@ TEST_F(CamerasManagerTest, OneCameraLivePerStageAndTheEndCameraRidesWithThePlaye
   Vehicle* car = racer->CurrentVehicle();
   EXPECT_EQ(Camera("GameCam")->lookAt.Get(), &car->transform());
   EXPECT_EQ(Camera("GameCam")->follow.Get(), &car->transform());  // no Turn on this vehicle
+  EXPECT_TRUE(log.ContainsText("has no Turn; the race camera follows the vehicle itself"));
 
   racer->transform().SetPosition({0, 0, 90});
   EventBus::Send(std::make_shared<LevelFailed>("Track01", 0, 0, 0));
@@ -160,13 +161,14 @@ TEST_F(CamerasManagerTest, AtTimeScaleZeroTheZoomNeverEnds) {
 
 TEST_F(CamerasManagerTest, ASwitchBeforeTheStartRetargetsTheGameViewWhileItsComponentIsEnabled) {
   auto flyer = std::make_shared<engine::ObjectTemplate>();
-  flyer->Root("Flyer").With("Vehicle");
+  flyer->Root("Flyer").With("Vehicle").Child("Model").With("Turn");
   racer->Switch(flyer, {0, 0, 20});
   eng.RunFor(0.5f);
   ASSERT_EQ(racer->CurrentVehicle()->gameObject().Name(), "Flyer");
   EXPECT_FALSE(Camera("GameCam")->gameObject().ActiveSelf());
   EXPECT_EQ(Camera("GameCam")->lookAt.Get(), &racer->CurrentVehicle()->transform());
-  EXPECT_EQ(Camera("GameCam")->follow.Get(), &racer->CurrentVehicle()->transform());
+  EXPECT_EQ(Camera("GameCam")->follow.Get(), racer->CurrentVehicle()->transform().Find("Model"))
+      << "the new vehicle's Turn";
 
   Camera("GameCam")->SetEnabled(false);
   racer->Switch(flyer, {0, 0, 40});
