@@ -15,7 +15,10 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/audio/Audio.h"
 #include "engine/persist/PersistentData.h"
+#include "engine/platform/MainLoop.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/RenderSystem.h"
 #include "game/foundations/views/Random.h"
 
@@ -45,6 +48,17 @@ int CheckContent(const std::string& root) {
 }
 
 }  // namespace
+
+// The windowed game between two iterations of the main loop.
+struct WindowedRun {
+  engine::Engine& engine;
+  engine::RenderSystem& render;
+  Session& game;
+  const Options& options;
+  int frame = 0;
+  int exitCode = 0;
+  bool Step();  // one frame; false when the game is over
+};
 
 int Run(const Options& o) {
   std::string content = FindContent(o);
@@ -85,20 +99,29 @@ int Run(const Options& o) {
     return finished ? 0 : 3;
   }
 
-  // In the window: wall-clock frames; the screenshot mode renders a fixed count.
+  // In the window: wall-clock frames, one loop iteration at a time (the
+  // browser calls the step from its animation-frame callback); the
+  // screenshot mode renders a fixed count.
   if (!o.screenshot.empty()) engine.SetFixedFrameTime(1.0f / 60.0f);
-  int frame = 0;
-  while (!render->QuitRequested()) {
-    engine.Frame();
-    ++frame;
-    if (!o.screenshot.empty() && frame >= o.frames) {
-      if (!render->Screenshot(o.screenshot)) return 1;
-      std::printf("wrote %s after %d frames\n", o.screenshot.c_str(), frame);
-      return 0;
+  else engine.Subsystem<engine::Platform>().OpenAudio(engine.Subsystem<engine::AudioSystem>());
+  WindowedRun run{engine, *render, game, o};
+  engine::MainLoop::Run([&run] { return run.Step(); });
+  return run.exitCode;
+}
+
+bool WindowedRun::Step() {
+  engine.Frame();
+  ++frame;
+  if (!options.screenshot.empty() && frame >= options.frames) {
+    if (!render.Screenshot(options.screenshot)) {
+      exitCode = 1;
+      return false;
     }
-    if (o.races > 0 && static_cast<int>(game.Results().size()) >= o.races) break;
+    std::printf("wrote %s after %d frames\n", options.screenshot.c_str(), frame);
+    return false;
   }
-  return 0;
+  if (options.races > 0 && static_cast<int>(game.Results().size()) >= options.races) return false;
+  return !engine.Subsystem<engine::Platform>().QuitRequested();
 }
 
 }  // namespace app

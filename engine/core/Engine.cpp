@@ -50,7 +50,10 @@ Engine::~Engine() {
   while (!scenes_.empty()) UnloadScene(Scene(scenes_.back()->handle));
   if (persistent_) UnloadScene(Scene(persistent_->handle));
   routines_.clear();
-  subsystemOrder_.clear();
+  // Last made, first gone: a subsystem may lean on one made before it.
+  std::vector<EngineSubsystem*> order;
+  order.swap(subsystemOrder_);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) subsystems_.erase(typeid(**it));
   subsystems_.clear();
   g_current = (saved == this) ? previous_ : saved;
 }

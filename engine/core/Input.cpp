@@ -10,6 +10,8 @@ struct State {
   std::vector<PointerEvent> events;
   std::map<int, glm::vec2> held;
   std::array<bool, static_cast<std::size_t>(Key::Count)> keys{};
+  std::array<bool, static_cast<std::size_t>(Key::Count)> padKeys{};
+  glm::vec2 stick{0.0f};
   std::array<bool, static_cast<std::size_t>(Key::Count)> pressed{};
 };
 State& S() {
@@ -30,10 +32,23 @@ void Input::PushPointer(const PointerEvent& e) {
 
 void Input::SetKey(Key key, bool down) {
   auto i = static_cast<std::size_t>(key);
-  if (down && !S().keys[i]) S().pressed[i] = true;
+  if (down && !GetKey(key)) S().pressed[i] = true;
   S().keys[i] = down;
 }
-bool Input::GetKey(Key key) { return S().keys[static_cast<std::size_t>(key)]; }
+void Input::SetPadKey(Key key, bool down) {
+  auto i = static_cast<std::size_t>(key);
+  if (down && !GetKey(key)) S().pressed[i] = true;
+  S().padKeys[i] = down;
+}
+bool Input::GetKey(Key key) {
+  auto i = static_cast<std::size_t>(key);
+  return S().keys[i] || S().padKeys[i];
+}
+void Input::SetPadStick(glm::vec2 direction) {
+  float len = glm::length(direction);
+  S().stick = len > 1.0f ? direction / len : (len > 0.0f ? direction : glm::vec2(0.0f));
+}
+glm::vec2 Input::PadStick() { return S().stick; }
 bool Input::GetKeyDown(Key key) { return S().pressed[static_cast<std::size_t>(key)]; }
 const std::vector<PointerEvent>& Input::PointerEvents() { return S().events; }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Player input for the frame: pointer (mouse and touch) events and key state.
-// The window feeds it from the platform's events; the headless autopilot
-// feeds it the same way, so both go through one path into the UI.
+// Player input for the frame: pointer (mouse and touch) events, key state
+// and a game controller's stick. The platform layer feeds it from the
+// window's events; the headless autopilot feeds it the same way, so both go
+// through one path into the UI.
 // Positions are in screen pixels, origin at the top left.
 #include <glm/glm.hpp>
 #include <optional>
@@ -25,8 +26,15 @@ class Input {
 
   static void PushPointer(const PointerEvent& e);
   static void SetKey(Key key, bool down);
+  // Controller buttons that stand for keys (A for Enter, B for Back):
+  // GetKey and GetKeyDown read keyboard and controller alike.
+  static void SetPadKey(Key key, bool down);
   static bool GetKey(Key key);
   static bool GetKeyDown(Key key);  // went down this frame
+  // A game controller's steering (left stick and d-pad together): x right,
+  // y up, length at most 1; zero without a controller.
+  static void SetPadStick(glm::vec2 direction);
+  static glm::vec2 PadStick();
   // Events since the end of the last frame, oldest first.
   static const std::vector<PointerEvent>& PointerEvents();
   static std::optional<glm::vec2> PointerPosition(int id);  // while held down

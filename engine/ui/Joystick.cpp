@@ -35,7 +35,8 @@ glm::vec2 Joystick::Direction() const {
   auto axis = [](Key negative, Key positive) {
     return (Input::GetKey(positive) ? 1.0f : 0.0f) - (Input::GetKey(negative) ? 1.0f : 0.0f);
   };
-  return {axis(Key::Left, Key::Right), axis(Key::Down, Key::Up)};
+  glm::vec2 d = glm::vec2(axis(Key::Left, Key::Right), axis(Key::Down, Key::Up)) + Input::PadStick();
+  return glm::clamp(d, glm::vec2(-1.0f), glm::vec2(1.0f));
 }
 
 glm::vec2 Joystick::KnobPosition() const {

@@ -6,7 +6,9 @@
 // `radius` canvas units, is full deflection. Mouse drags and touches feed it
 // through the UI system alike, and so does the autopilot's synthetic
 // pointer; with no finger down the arrow keys steer (Left x = -1, Right
-// x = +1, both or neither 0; Up and Down likewise for y).
+// x = +1, both or neither 0; Up and Down likewise for y), and so does a game
+// controller's left stick or d-pad (engine::Input::PadStick), added to the
+// keys and clamped to -1..1 per axis.
 //
 // Hiding hides the base and knob. By default a hidden stick keeps taking
 // touches and reading them (a tuning toggle hides it without taking the

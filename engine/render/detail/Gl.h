@@ -1,13 +1,14 @@
 #pragma once
-// OpenGL ES 3.0 entry points, loaded at run time through SDL so the same
-// code runs on desktop drivers, phones and the web. Private to engine/render.
+// OpenGL ES 3.0 entry points, loaded at run time through the platform's
+// window so the same code runs on desktop drivers, phones and the web.
+// Private to engine/render.
 #define GL_GLES_PROTOTYPES 0
 #include <GLES3/gl3.h>
 
 namespace engine::gl {
 
 // Loads every entry point; false names the first missing one in `missing`.
-bool Load(const char** missing);
+bool Load(void* (*getProc)(const char* name), const char** missing);
 
 extern PFNGLGETSTRINGPROC GetString;
 extern PFNGLGETERRORPROC GetError;

@@ -13,8 +13,6 @@
 #include "engine/render/RenderSystem.h"
 #include "support/RequireGl.h"
 
-#include <SDL.h>
-
 namespace {
 
 // Draws offscreen through EGL; skipped where no GL context can be made
@@ -133,47 +131,6 @@ TEST_F(RenderSystemTest, ScreenshotIsAPngOfTheFrame) {
   engine::Log::Capture log;
   EXPECT_FALSE(rs->Screenshot("/nonexistent/dir/shot.png"));
   EXPECT_TRUE(log.ContainsText("/nonexistent/dir/shot.png"));
-}
-
-TEST_F(RenderSystemTest, WindowEventsReachInput) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONDOWN;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.x = 100;
-  e.button.y = 200;
-  SDL_PushEvent(&e);
-  SDL_Event k{};
-  k.type = SDL_KEYDOWN;
-  k.key.keysym.sym = SDLK_LEFT;
-  SDL_PushEvent(&k);
-  SDL_Event f{};
-  f.type = SDL_FINGERDOWN;
-  f.tfinger.x = 0.5f;
-  f.tfinger.y = 0.25f;
-  SDL_PushEvent(&f);
-  rs->BeginFrame();
-  const auto& events = engine::Input::PointerEvents();
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].type, engine::PointerEvent::Type::Down);
-  EXPECT_EQ(events[0].id, 0);
-  EXPECT_EQ(events[0].position, glm::vec2(100, 200));
-  EXPECT_GT(events[1].id, 0);
-  EXPECT_EQ(events[1].position, glm::vec2(270, 240));
-  EXPECT_TRUE(engine::Input::GetKey(engine::Key::Left));
-  EXPECT_FALSE(rs->QuitRequested());
-  SDL_Event q{};
-  q.type = SDL_QUIT;
-  SDL_PushEvent(&q);
-  rs->BeginFrame();
-  EXPECT_TRUE(rs->QuitRequested());
-}
-
-TEST_F(RenderSystemTest, WindowSizeIsTheScreenSize) {
-  EXPECT_EQ(engine::Input::ScreenSize(), glm::ivec2(540, 960));
-  rs->SetWindowSize(360, 640);
-  EXPECT_EQ(rs->Width(), 360);
-  EXPECT_EQ(engine::Input::ScreenSize(), glm::ivec2(360, 640));
-  EXPECT_EQ(rs->ReadPixels()->Width(), 360);
 }
 
 // Sprites in the world and on screen: the left band of a red|blue image

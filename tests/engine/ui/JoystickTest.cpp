@@ -103,6 +103,25 @@ TEST_F(JoystickTest, ArrowKeysSteerWhileNoFingerIsDown) {
   EXPECT_EQ(stick->Horizontal(), -1);
 }
 
+// A controller's stick adds to the keys, each axis held to -1..1, and pad
+// buttons count as keys without undoing the keyboard's.
+TEST_F(JoystickTest, ControllerStickSteersBesideTheKeys) {
+  engine::Input::SetPadStick({0.4f, -0.2f});
+  EXPECT_FLOAT_EQ(stick->Horizontal(), 0.4f);
+  EXPECT_FLOAT_EQ(stick->Vertical(), -0.2f);
+  engine::Input::SetKey(Key::Right, true);
+  EXPECT_FLOAT_EQ(stick->Horizontal(), 1.0f);
+  engine::Input::SetKey(Key::Right, false);
+  engine::Input::SetPadStick({0.0f, 0.0f});
+  EXPECT_EQ(stick->Horizontal(), 0.0f);
+  engine::Input::SetKey(Key::Enter, true);
+  engine::Input::SetPadKey(Key::Enter, true);
+  engine::Input::SetKey(Key::Enter, false);
+  EXPECT_TRUE(engine::Input::GetKey(Key::Enter));
+  engine::Input::SetPadKey(Key::Enter, false);
+  EXPECT_FALSE(engine::Input::GetKey(Key::Enter));
+}
+
 TEST_F(JoystickTest, HiddenStickKeepsSteeringUnlessItMayNot) {
   stick->Hide();
   Step(PointerEvent::Type::Down, {500, 1500});

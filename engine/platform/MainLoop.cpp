@@ -1,0 +1,10 @@
+#include "engine/platform/MainLoop.h"
+
+namespace engine {
+
+void MainLoop::Run(const Step& step) {
+  while (step()) {
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,390 @@
+#include "engine/render/detail/ScenePass.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/detail/Meshes.h"
+#include "engine/render/detail/Shaders.h"
+
+namespace engine::detail {
+
+namespace {
+
+constexpr int kInstanceFloats = 16 + 4 + 4 + 4 + 4;
+constexpr int kBillboardFloats = 4 + 4 + 2;
+
+glm::vec3 Rgb(Color c) { return {c.r, c.g, c.b}; }
+glm::vec3 Scale(Color c, float k) { return {c.r * k, c.g * k, c.b * k}; }
+
+struct Frustum {
+  std::array<glm::vec4, 6> planes;
+  explicit Frustum(const glm::mat4& m) {
+    glm::mat4 t = glm::transpose(m);
+    planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (auto& p : planes) p /= glm::length(glm::vec3(p));
+  }
+  bool Visible(glm::vec3 c, float r) const {
+    for (auto& p : planes)
+      if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
+};
+
+// Orders a bucket's instances by distance of their origin from the eye: near
+// first for opaque ones, far first for blended ones.
+void SortByDistance(std::vector<float>& data, glm::vec3 eye, bool farFirst) {
+  const std::size_t n = data.size() / kInstanceFloats;
+  if (n < 2) return;
+  std::vector<std::pair<float, std::size_t>> order(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float* m = &data[i * kInstanceFloats + 12];
+    glm::vec3 d = glm::vec3(m[0], m[1], m[2]) - eye;
+    order[i] = {farFirst ? -glm::dot(d, d) : glm::dot(d, d), i};
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<float> sorted(data.size());
+  for (std::size_t i = 0; i < n; ++i)
+    std::copy_n(&data[order[i].second * kInstanceFloats], kInstanceFloats, &sorted[i * kInstanceFloats]);
+  data.swap(sorted);
+}
+
+}  // namespace
+
+bool ScenePass::Init(std::string& error) {
+  auto U = [](GLuint p, const char* n) { return gl::GetUniformLocation(p, n); };
+  for (int t = 0; t < 2; ++t) {
+    const std::string prefix = t ? "#version 300 es\n#define TEXTURED 1\n" : "#version 300 es\n";
+    MeshProgram& m = meshPrograms[static_cast<std::size_t>(t)];
+    m.id = LinkProgram(kMeshVS, (prefix + kMeshFS).c_str(), error);
+    if (!m.id) return false;
+    m.viewProj = U(m.id, "uViewProj");
+    m.lightDir = U(m.id, "uLightDir");
+    m.lightColor = U(m.id, "uLightColor");
+    m.ambientSky = U(m.id, "uAmbientSky");
+    m.ambientGround = U(m.id, "uAmbientGround");
+    m.eye = U(m.id, "uEye");
+    m.viewForward = U(m.id, "uViewForward");
+    m.fogColor = U(m.id, "uFogColor");
+    m.fog = U(m.id, "uFog");
+    m.tex = U(m.id, "uTex");
+    BillboardProgram& b = billboardPrograms[static_cast<std::size_t>(t)];
+    b.id = LinkProgram(kBillboardVS, (prefix + kBillboardFS).c_str(), error);
+    if (!b.id) return false;
+    b.viewProj = U(b.id, "uViewProj");
+    b.right = U(b.id, "uRight");
+    b.up = U(b.id, "uUp");
+    b.tex = U(b.id, "uTex");
+    b.softness = U(b.id, "uSoftness");
+    b.eye = U(b.id, "uEye");
+    b.fogColor = U(b.id, "uFogColor");
+    b.fog = U(b.id, "uFog");
+  }
+  sky.id = LinkProgram(kSkyVS, kSkyFS, error);
+  if (!sky.id) return false;
+  sky.cameraRotation = U(sky.id, "uCameraRotation");
+  sky.tanHalfFov = U(sky.id, "uTanHalfFov");
+  sky.top = U(sky.id, "uTop");
+  sky.horizon = U(sky.id, "uHorizon");
+  sky.ground = U(sky.id, "uGround");
+
+  for (int k = 0; k < kMeshKinds; ++k) {
+    MeshData data = BuildPrimitive(static_cast<PrimitiveMesh>(k));
+    MeshGpu& m = meshes[static_cast<std::size_t>(k)];
+    gl::GenVertexArrays(1, &m.vao);
+    gl::BindVertexArray(m.vao);
+    gl::GenBuffers(1, &m.vbo);
+    gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                   data.vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(MeshVertex);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+    gl::GenBuffers(1, &m.ibo);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * 2), data.indices.data(),
+                   GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    m.triangles = static_cast<int>(data.indices.size() / 3);
+    gl::GenBuffers(1, &m.instances);
+    gl::BindBuffer(GL_ARRAY_BUFFER, m.instances);
+    const GLsizei istride = kInstanceFloats * sizeof(float);
+    for (int a = 0; a < 8; ++a) {
+      gl::EnableVertexAttribArray(static_cast<GLuint>(3 + a));
+      gl::VertexAttribPointer(static_cast<GLuint>(3 + a), 4, GL_FLOAT, GL_FALSE, istride,
+                              reinterpret_cast<void*>(static_cast<std::uintptr_t>(a * 16)));
+      gl::VertexAttribDivisor(static_cast<GLuint>(3 + a), 1);
+    }
+  }
+
+  gl::GenVertexArrays(1, &emptyVao);
+
+  gl::GenVertexArrays(1, &billboardVao);
+  gl::BindVertexArray(billboardVao);
+  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+  gl::GenBuffers(1, &billboardCorners);
+  gl::BindBuffer(GL_ARRAY_BUFFER, billboardCorners);
+  gl::BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+  gl::GenBuffers(1, &billboardInstances);
+  gl::BindBuffer(GL_ARRAY_BUFFER, billboardInstances);
+  const GLsizei bstride = kBillboardFloats * sizeof(float);
+  gl::EnableVertexAttribArray(1);
+  gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, bstride, nullptr);
+  gl::VertexAttribDivisor(1, 1);
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, bstride, reinterpret_cast<void*>(16));
+  gl::VertexAttribDivisor(2, 1);
+  gl::EnableVertexAttribArray(3);
+  gl::VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, bstride, reinterpret_cast<void*>(32));
+  gl::VertexAttribDivisor(3, 1);
+
+  gl::BindVertexArray(0);
+  return true;
+}
+
+void ScenePass::Destroy() {
+  for (auto& m : meshes) {
+    gl::DeleteBuffers(1, &m.vbo);
+    gl::DeleteBuffers(1, &m.ibo);
+    gl::DeleteBuffers(1, &m.instances);
+    gl::DeleteVertexArrays(1, &m.vao);
+  }
+  GLuint buffers[] = {billboardCorners, billboardInstances};
+  gl::DeleteBuffers(2, buffers);
+  GLuint vaos[] = {emptyVao, billboardVao};
+  gl::DeleteVertexArrays(2, vaos);
+  for (GLuint p : {meshPrograms[0].id, meshPrograms[1].id, billboardPrograms[0].id, billboardPrograms[1].id, sky.id})
+    if (p) gl::DeleteProgram(p);
+  *this = ScenePass();
+}
+
+void ScenePass::Draw(const Camera& camera, int width, int height, RenderStats& stats, TextureCache& textures) {
+  const RenderSettings& look = RenderSettings::Current();
+  const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+  const glm::mat4 view = camera.ViewMatrix();
+  const glm::mat4 proj = camera.ProjectionMatrix(aspect);
+  const glm::mat4 viewProj = proj * view;
+  const glm::vec3 eye = camera.transform().position();
+  const Frustum frustum(viewProj);
+
+  // The sky covers every pixel the scene leaves, so only depth needs clearing then.
+  Color clear = camera.clearColor;
+  gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
+  gl::DepthMask(GL_TRUE);
+  gl::Clear(look.skyGradient ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  // Light: the scene's sun, or a soft default from above and behind.
+  const Light* light = Light::Main();
+  glm::vec3 lightDir = light ? light->Direction() : glm::normalize(glm::vec3(0.35f, -1.0f, 0.55f));
+  glm::vec3 lightColor = light ? Scale(light->color, light->intensity) : glm::vec3(1.0f, 0.97f, 0.9f);
+  glm::vec3 ambientSky = light ? Rgb(light->ambientColor) : glm::vec3(0.66f, 0.72f, 0.82f);
+  glm::vec3 ambientGround = light ? Rgb(light->ambientGroundColor) : glm::vec3(0.50f, 0.46f, 0.42f);
+  float shadowStrength = light ? light->shadowStrength : 0.5f;
+  glm::vec2 fog = look.fog && look.fogEnd > look.fogStart ? glm::vec2(look.fogStart, 1.0f / (look.fogEnd - look.fogStart))
+                                                          : glm::vec2(1e30f, 0.0f);
+  glm::vec3 fogColor = Rgb(look.fogColor);
+
+  // Gather instances into buckets: one draw per mesh kind, texture and blend mode.
+  for (auto& b : buckets) b.data.clear();
+  shadows.clear();
+  auto bucketFor = [&](PrimitiveMesh m, const Texture* tex, bool translucent) -> std::vector<float>& {
+    for (auto& b : buckets)
+      if (b.mesh == m && b.texture == tex && b.translucent == translucent) return b.data;
+    buckets.push_back({m, tex, translucent, {}});
+    return buckets.back().data;
+  };
+  static const Material fallback;
+  for (MeshRenderer* r : MeshRenderer::All()) {
+    if (!r->IsVisible()) continue;
+    RenderBounds bounds = r->WorldBounds();
+    float radius = glm::length(bounds.extents);
+    bool seen = frustum.Visible(bounds.center, radius);
+    if (r->blobShadow) {
+      // An ellipse a little larger than the footprint, nudged away from the
+      // sun, fainter and wider as the object rises off the ground.
+      float height = std::max(0.0f, bounds.center.y - bounds.extents.y - r->shadowGroundY);
+      float lift = bounds.extents.y + height;
+      glm::vec2 drift = glm::vec2(lightDir.x, lightDir.z) * (lift * 0.35f / std::max(0.3f, -lightDir.y));
+      glm::vec3 at(bounds.center.x + drift.x, r->shadowGroundY + 0.015f, bounds.center.z + drift.y);
+      float spread = r->shadowSize * (1.0f + height * 0.15f);
+      float sx = (bounds.extents.x * 2.0f + 0.5f) * 1.25f * spread, sz = (bounds.extents.z * 2.0f + 0.5f) * 1.2f * spread;
+      if (frustum.Visible(at, std::max(sx, sz))) {
+        float fade = 1.0f / (1.0f + height * 0.35f);
+        shadows.insert(shadows.end(), {at.x, at.y, at.z, sx, 0.04f, 0.06f, 0.12f, shadowStrength * fade, 0.0f, sz / sx});
+      }
+    }
+    if (!seen) continue;
+    const Material* mat = r->MaterialAt(0);
+    if (!mat) mat = &fallback;
+    Color c1 = mat->GetColor("_Color1"), c2 = mat->GetColor("_Color2");
+    if (!mat->HasProperty("_Color1") && !mat->HasProperty("_Color2")) c1 = c2 = mat->color();
+    const Texture* tex = mat->sprite && mat->sprite->texture ? mat->sprite->texture.get() : nullptr;
+    bool translucent = c1.a < 0.999f || c2.a < 0.999f;
+    std::vector<float>& out = bucketFor(r->mesh, tex, translucent);
+    glm::mat4 model = r->transform().localToWorld();
+    const float* mp = glm::value_ptr(model);
+    out.insert(out.end(), mp, mp + 16);
+    out.insert(out.end(), {c1.r, c1.g, c1.b, c1.a, c2.r, c2.g, c2.b, c2.a});
+    float split = mat->HasProperty("_Color2") ? mat->twoToneSplit : -1.0f;
+    float unlit = mat->shader == ShaderKind::Lit ? 0.0f : 1.0f;
+    out.insert(out.end(), {split, mat->emission, unlit, 0.0f});
+    glm::vec4 uv = tex ? mat->sprite->UV() : glm::vec4(0, 0, 1, 1);
+    out.insert(out.end(), {uv.x, uv.y, uv.z, uv.w});
+  }
+
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::Enable(GL_CULL_FACE);
+  gl::CullFace(GL_BACK);
+  gl::FrontFace(GL_CCW);
+  for (const MeshProgram& mesh : meshPrograms) {
+    gl::UseProgram(mesh.id);
+    gl::UniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::Uniform3f(mesh.lightDir, lightDir.x, lightDir.y, lightDir.z);
+    gl::Uniform3f(mesh.lightColor, lightColor.x, lightColor.y, lightColor.z);
+    gl::Uniform3f(mesh.ambientSky, ambientSky.x, ambientSky.y, ambientSky.z);
+    gl::Uniform3f(mesh.ambientGround, ambientGround.x, ambientGround.y, ambientGround.z);
+    gl::Uniform3f(mesh.eye, eye.x, eye.y, eye.z);
+    glm::vec3 forward = camera.transform().forward();
+    gl::Uniform3f(mesh.viewForward, forward.x, forward.y, forward.z);
+    gl::Uniform3f(mesh.fogColor, fogColor.x, fogColor.y, fogColor.z);
+    gl::Uniform2f(mesh.fog, fog.x, fog.y);
+    gl::Uniform1i(mesh.tex, 0);
+  }
+  gl::ActiveTexture(GL_TEXTURE0);
+
+  // Near objects first so hidden pixels fail the depth test early; the
+  // ground (planes) after everything standing on it.
+  std::stable_sort(buckets.begin(), buckets.end(), [](const Bucket& x, const Bucket& y) {
+    return (x.mesh == PrimitiveMesh::Plane) < (y.mesh == PrimitiveMesh::Plane);
+  });
+  for (auto& b : buckets) SortByDistance(b.data, eye, b.translucent);
+  auto drawBuckets = [&](bool translucent) {
+    for (auto& b : buckets) {
+      if (b.translucent != translucent || b.data.empty()) continue;
+      MeshGpu& m = meshes[static_cast<std::size_t>(b.mesh)];
+      gl::UseProgram(meshPrograms[b.texture ? 1 : 0].id);
+      if (b.texture) textures.Bind(*b.texture);
+      gl::BindVertexArray(m.vao);
+      gl::BindBuffer(GL_ARRAY_BUFFER, m.instances);
+      gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.data.size() * sizeof(float)), b.data.data(),
+                     GL_STREAM_DRAW);
+      auto count = static_cast<GLsizei>(b.data.size() / kInstanceFloats);
+      gl::DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, count);
+      ++stats.drawCalls;
+      stats.instances += count;
+      stats.triangles += count * m.triangles;
+    }
+  };
+  gl::Disable(GL_BLEND);
+  drawBuckets(false);
+
+  if (look.skyGradient) {
+    gl::Disable(GL_CULL_FACE);
+    gl::DepthMask(GL_FALSE);
+    gl::UseProgram(sky.id);
+    glm::mat3 rot = glm::mat3_cast(camera.transform().rotation());
+    gl::UniformMatrix3fv(sky.cameraRotation, 1, GL_FALSE, glm::value_ptr(rot));
+    float ty = std::tan(glm::radians(glm::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    gl::Uniform2f(sky.tanHalfFov, ty * aspect, ty);
+    glm::vec3 top = Rgb(look.skyTopColor), horizon = Rgb(look.skyHorizonColor);
+    gl::Uniform3f(sky.top, top.x, top.y, top.z);
+    gl::Uniform3f(sky.horizon, horizon.x, horizon.y, horizon.z);
+    glm::vec3 ground = look.fog ? Rgb(look.fogColor) : horizon;
+    gl::Uniform3f(sky.ground, ground.x, ground.y, ground.z);
+    gl::BindVertexArray(emptyVao);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+  }
+
+  // Billboards: shadows flat on the ground, then particles facing the camera.
+  gl::Disable(GL_CULL_FACE);
+  gl::Enable(GL_BLEND);
+  gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl::DepthMask(GL_FALSE);
+  glm::mat3 camRot = glm::mat3_cast(camera.transform().rotation());
+  glm::vec3 right = camRot[0], up = camRot[1];
+  for (const BillboardProgram& b : billboardPrograms) {
+    gl::UseProgram(b.id);
+    gl::UniformMatrix4fv(b.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::Uniform3f(b.eye, eye.x, eye.y, eye.z);
+    gl::Uniform3f(b.fogColor, fogColor.x, fogColor.y, fogColor.z);
+    gl::Uniform2f(b.fog, fog.x, fog.y);
+    gl::Uniform1i(b.tex, 0);
+    gl::Uniform3f(b.right, right.x, right.y, right.z);
+    gl::Uniform3f(b.up, up.x, up.y, up.z);
+    gl::Uniform1f(b.softness, 0.6f);
+  }
+  const BillboardProgram& soft = billboardPrograms[0];
+  gl::BindVertexArray(billboardVao);
+  auto drawBillboards = [&](const std::vector<float>& data) {
+    gl::BindBuffer(GL_ARRAY_BUFFER, billboardInstances);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+    auto count = static_cast<GLsizei>(data.size() / kBillboardFloats);
+    gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
+    ++stats.drawCalls;
+    stats.instances += count;
+    stats.triangles += count * 2;
+  };
+  if (!shadows.empty()) {
+    // Flat on the ground rather than facing the camera.
+    gl::UseProgram(soft.id);
+    gl::Uniform3f(soft.right, 1, 0, 0);
+    gl::Uniform3f(soft.up, 0, 0, 1);
+    gl::Uniform1f(soft.softness, 0.7f);
+    drawBillboards(shadows);
+    gl::Uniform3f(soft.right, right.x, right.y, right.z);
+    gl::Uniform3f(soft.up, up.x, up.y, up.z);
+    gl::Uniform1f(soft.softness, 0.6f);
+  }
+  if (Engine* e = Engine::CurrentOrNull()) {
+    // Systems with the default look share one draw; textured ones draw alone.
+    particles.clear();
+    for (ParticleSystem* ps : e->FindObjectsOfType<ParticleSystem>()) {
+      if (!ps->Enabled() || ps->ParticleCount() == 0) continue;
+      const Texture* tex = ps->material && ps->material->sprite ? ps->material->sprite->texture.get() : nullptr;
+      Color tint = ps->material ? ps->material->color() : Color::White();
+      std::vector<float> own;
+      std::vector<float>& out = tex ? own : particles;
+      for (const Particle& p : ps->Particles()) {
+        glm::vec3 at = ps->WorldPosition(p);
+        float size = ps->SizeOf(p);
+        if (!frustum.Visible(at, size)) continue;
+        Color c = ps->ColorOf(p);
+        out.insert(out.end(), {at.x, at.y, at.z, size, c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a,
+                               glm::radians(p.rotation), 1.0f});
+      }
+      if (tex && !own.empty()) {
+        gl::UseProgram(billboardPrograms[1].id);
+        textures.Bind(*tex);
+        drawBillboards(own);
+      }
+    }
+    if (!particles.empty()) {
+      gl::UseProgram(soft.id);
+      drawBillboards(particles);
+    }
+  }
+
+  // Translucent meshes last, over everything opaque.
+  gl::Enable(GL_CULL_FACE);
+  drawBuckets(true);
+  gl::DepthMask(GL_TRUE);
+}
+
+}  // namespace engine::detail

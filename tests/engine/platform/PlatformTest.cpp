@@ -1,0 +1,212 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Input.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/MainLoop.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/RenderSystem.h"
+
+namespace {
+
+// The platform with an offscreen window: events are pushed into SDL's
+// queue as the window system would, then pumped by the frame.
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::Input::Reset();
+    engine.SetFixedFrameTime(0.02f);
+    rs = &engine.Subsystem<engine::RenderSystem>();
+    if (!rs->Open({.width = 540, .height = 960, .vsync = false}))
+      GTEST_SKIP() << "no GL context: " << rs->LastError();
+    platform = engine::Platform::Current();
+  }
+  void TearDown() override { engine::Input::Reset(); }
+
+  static void Push(SDL_Event e) { SDL_PushEvent(&e); }
+  static SDL_Event WindowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+  }
+
+  engine::Engine engine;
+  engine::RenderSystem* rs = nullptr;
+  engine::Platform* platform = nullptr;
+};
+
+TEST_F(PlatformTest, WindowEventsReachInput) {
+  ASSERT_NE(platform, nullptr);
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 100;
+  e.button.y = 200;
+  Push(e);
+  SDL_Event k{};
+  k.type = SDL_KEYDOWN;
+  k.key.keysym.sym = SDLK_LEFT;
+  Push(k);
+  SDL_Event f{};
+  f.type = SDL_FINGERDOWN;
+  f.tfinger.x = 0.5f;
+  f.tfinger.y = 0.25f;
+  Push(f);
+  platform->BeginFrame();
+  const auto& events = engine::Input::PointerEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].type, engine::PointerEvent::Type::Down);
+  EXPECT_EQ(events[0].id, 0);
+  EXPECT_EQ(events[0].position, glm::vec2(100, 200));
+  EXPECT_GT(events[1].id, 0);
+  EXPECT_EQ(events[1].position, glm::vec2(270, 240));
+  EXPECT_TRUE(engine::Input::GetKey(engine::Key::Left));
+  EXPECT_FALSE(platform->QuitRequested());
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  Push(q);
+  engine.Frame();  // the frame pumps
+  EXPECT_TRUE(platform->QuitRequested());
+}
+
+TEST_F(PlatformTest, WindowSizeIsTheScreenSize) {
+  EXPECT_EQ(engine::Input::ScreenSize(), glm::ivec2(540, 960));
+  rs->SetWindowSize(360, 640);
+  EXPECT_EQ(rs->Width(), 360);
+  EXPECT_EQ(engine::Input::ScreenSize(), glm::ivec2(360, 640));
+  EXPECT_EQ(rs->ReadPixels()->Width(), 360);
+}
+
+// Focus and background are reported once per change, whichever event brings them.
+TEST_F(PlatformTest, FocusAndBackgroundAreReportedOncePerChange) {
+  std::vector<std::string> seen;
+  platform->focusChanged.Add([&](bool f) { seen.push_back(f ? "focus" : "blur"); });
+  platform->backgroundChanged.Add([&](bool b) { seen.push_back(b ? "background" : "foreground"); });
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  Push(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  SDL_Event bg{};
+  bg.type = SDL_APP_WILLENTERBACKGROUND;
+  Push(bg);
+  platform->BeginFrame();
+  EXPECT_FALSE(platform->HasFocus());
+  EXPECT_TRUE(platform->InBackground());
+  SDL_Event fg{};
+  fg.type = SDL_APP_DIDENTERFOREGROUND;
+  Push(fg);
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+  platform->BeginFrame();
+  EXPECT_EQ(seen, (std::vector<std::string>{"blur", "background", "foreground", "focus"}));
+  // Without a window, code plays the same changes.
+  platform->SetFocus(false);
+  EXPECT_EQ(seen.back(), "blur");
+}
+
+// A game controller steers through the same stick the keys feed, and its
+// buttons stand for Enter, Back and Escape.
+TEST_F(PlatformTest, GameControllerSteersAndPressesKeys) {
+  // The offscreen window never has the focus that controller input otherwise needs.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                        SDL_CONTROLLER_BUTTON_MAX, 0);
+  if (index < 0) GTEST_SKIP() << "no virtual controllers: " << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr);
+  platform->BeginFrame();  // the device-added event opens it
+  EXPECT_EQ(platform->ControllerCount(), 1);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, -32767);
+  SDL_JoystickUpdate();
+  platform->BeginFrame();
+  EXPECT_NEAR(engine::Input::PadStick().x, -1.0f, 1e-3);
+  // Inside the dead zone reads as centred.
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 3000);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickUpdate();
+  platform->BeginFrame();
+  EXPECT_FLOAT_EQ(engine::Input::PadStick().x, 1.0f);
+  EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Enter));
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_START, 1);
+  SDL_JoystickUpdate();
+  engine::Input::EndFrame();
+  platform->BeginFrame();
+  EXPECT_FLOAT_EQ(engine::Input::PadStick().x, 0.0f);
+  EXPECT_FALSE(engine::Input::GetKey(engine::Key::Enter));
+  EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Escape));
+  engine::Haptics::Rumble(0.5f, 0.1f);  // a virtual pad cannot rumble: nothing breaks
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  platform->BeginFrame();
+  EXPECT_EQ(platform->ControllerCount(), 0);
+}
+
+// SDL's disk driver writes what the device would play to a file, in real
+// time: what the mixer made reaches it.
+TEST(PlatformAudio, TheDiskDriverRecordsTheMix) {
+  const std::string file = (std::filesystem::temp_directory_path() / "racer-platform-disk.raw").string();
+  std::filesystem::remove(file);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  engine::Engine eng;
+  auto& audio = eng.Subsystem<engine::AudioSystem>();
+  audio.Register("a440", [] {
+    engine::SoundClip c;
+    for (int i = 0; i < engine::SoundClip::kSampleRate; ++i)
+      c.samples.push_back(0.5f * std::sin(2.0f * 3.14159265f * 440.0f * static_cast<float>(i) / engine::SoundClip::kSampleRate));
+    return c;
+  });
+  auto& platform = eng.Subsystem<engine::Platform>();
+  if (!platform.OpenAudio(audio)) GTEST_SKIP() << "no disk audio driver";
+  EXPECT_EQ(platform.AudioDriver(), "disk");
+  engine::Audio::PlayOneShot("a440");
+  SDL_Delay(400);
+  platform.CloseAudio();
+  unsetenv("SDL_AUDIODRIVER");
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 4u * 2 * 4410) << "less than 0.1 s recorded";
+  const auto* f = reinterpret_cast<const float*>(bytes.data());
+  const std::size_t n = bytes.size() / sizeof(float);
+  double sum = 0;
+  float peak = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    sum += static_cast<double>(f[i]) * f[i];
+    peak = std::max(peak, std::abs(f[i]));
+  }
+  EXPECT_GT(std::sqrt(sum / static_cast<double>(n)), 0.2);  // a 0.5 sine is 0.35 RMS
+  EXPECT_NEAR(peak, 0.5f, 0.02f);
+  std::filesystem::remove(file);
+}
+
+TEST(MainLoop, RunsTheStepUntilItSaysStop) {
+  int calls = 0;
+  engine::MainLoop::Run([&] { return ++calls < 5; });
+  EXPECT_EQ(calls, 5);
+}
+
+TEST(Haptics, RecordsPulsesOnlyWhileEnabledAndClampsThem) {
+  engine::Haptics::ResetRecord();
+  engine::Haptics::Rumble(3.0f, 0.2f);  // no engine, no platform: recorded, felt nowhere
+  ASSERT_TRUE(engine::Haptics::LastPulse());
+  EXPECT_EQ(engine::Haptics::LastPulse()->strength, 1.0f);
+  engine::Haptics::SetEnabled(false);
+  engine::Haptics::Rumble(0.5f, 0.2f);
+  EXPECT_EQ(engine::Haptics::PulseCount(), 1);
+  engine::Haptics::SetEnabled(true);
+  engine::Haptics::Rumble(0.5f, 0.0f);  // nothing to feel
+  engine::Haptics::Rumble(std::nanf(""), 0.1f);
+  EXPECT_EQ(engine::Haptics::PulseCount(), 1);
+  engine::Haptics::ResetRecord();
+}
+
+}  // namespace
