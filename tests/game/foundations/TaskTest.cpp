@@ -45,24 +45,55 @@ class TaskTest : public ::testing::Test {
   }
 };
 
-TEST_F(TaskTest, RestartDropsTheRunningSequenceForAFreshOne) {
-  Task<> task = StepsTask(Task<>::Restart);
-  task.Run();
-  eng.RunFor(0.5f);
-  task.Run();
-  eng.RunFor(5);
-  EXPECT_EQ(log, (Log{"run0:0", "run1:0", "run1:1", "run1:end"}));
-}
-
-TEST_F(TaskTest, IgnoreNeverAdvancesARunMadeWhileRunning) {
-  Task<> task = StepsTask(Task<>::Ignore);
-  task.Run();
-  task.Run();  // made, never advanced
-  EXPECT_EQ(made, 2);
-  eng.RunFor(5);
-  task.Run();  // the first has ended: this one runs
-  eng.RunFor(5);
-  EXPECT_EQ(log, (Log{"run0:0", "run0:1", "run0:end", "run2:0", "run2:1", "run2:end"}));
+// Each behaviour against a script of runs, stops, waits and a host switched
+// off and on (the engine then ends the host's routines). The sequences are
+// named run0, run1, ... in the order the task makes them.
+TEST_F(TaskTest, EachBehaviourAnswersRunsStopsAndDeactivation) {
+  struct Case {
+    const char* what;
+    RetriggerBehaviour behaviour;
+    int steps;
+    std::vector<std::string> script;  // "run", "stop", "off-on", or seconds to run for
+    Log log;
+  } cases[] = {
+      {"Restart: a run while running drops the sequence for a fresh one",
+       Task<>::Restart, 2, {"run", "0.5", "run", "5"},
+       {"run0:0", "run1:0", "run1:1", "run1:end"}},
+      {"Restart: after a stop a run starts fresh",
+       Task<>::Restart, 2, {"run", "stop", "3", "run", "3"},
+       {"run0:0", "run1:0", "run1:1", "run1:end"}},
+      {"Ignore: a run while running is made but never advanced; once ended, a run runs",
+       Task<>::Ignore, 2, {"run", "run", "5", "run", "5"},
+       {"run0:0", "run0:1", "run0:end", "run2:0", "run2:1", "run2:end"}},
+      {"Ignore: runs again after its host was switched off",
+       Task<>::Ignore, 5, {"run", "off-on", "run"},
+       {"run0:0", "run1:0"}},
+      {"RunParallel: stopped, then a run resumes the stopped ones at once beside the new one",
+       Task<>::RunParallel, 3, {"run", "run", "stop", "5", "run"},
+       {"run0:0", "run1:0", "run0:1", "run1:1", "run2:0"}},
+      {"RunParallel: ... and each of them then ends once",
+       Task<>::RunParallel, 3, {"run", "run", "stop", "5", "run", "10"},
+       {"run0:0", "run1:0", "run0:1", "run1:1", "run2:0", "run0:2", "run1:2", "run2:1", "run0:end", "run1:end",
+        "run2:2", "run2:end"}},
+      {"RunParallel: a run resumes routines the host's switching off ended",
+       Task<>::RunParallel, 5, {"run", "off-on", "run"},
+       {"run0:0", "run0:1", "run1:0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    made = 0;
+    Task<> task = StepsTask(c.behaviour, c.steps);
+    for (const std::string& e : c.script) {
+      if (e == "run") task.Run();
+      else if (e == "stop") task.Stop();
+      else if (e == "off-on") {
+        host->gameObject().SetActive(false);
+        host->gameObject().SetActive(true);
+      } else eng.RunFor(std::stof(e));
+    }
+    EXPECT_EQ(log, c.log);
+  }
 }
 
 TEST_F(TaskTest, RunParallelRunsSideBySideUntilTheLastEnds) {
@@ -78,30 +109,6 @@ TEST_F(TaskTest, RunParallelRunsSideBySideUntilTheLastEnds) {
   eng.RunFor(1.0f);
   EXPECT_EQ(log.back(), "p2:end");
   EXPECT_FALSE(manager->IsRunning());
-}
-
-TEST_F(TaskTest, RunParallelStoppedThenRunResumesTheStoppedOnes) {
-  Task<> task = StepsTask(Task<>::RunParallel, 3);
-  task.Run();
-  task.Run();
-  task.Stop();
-  eng.RunFor(5);
-  EXPECT_EQ(log, (Log{"run0:0", "run1:0"}));
-  task.Run();  // both go on from their next step at once, beside the new one
-  EXPECT_EQ(log, (Log{"run0:0", "run1:0", "run0:1", "run1:1", "run2:0"}));
-  eng.RunFor(10);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "run0:end"), 1);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "run2:end"), 1);
-}
-
-TEST_F(TaskTest, RestartAfterStopStartsFresh) {
-  Task<> task = StepsTask(Task<>::Restart, 2);
-  task.Run();
-  task.Stop();
-  eng.RunFor(3);
-  task.Run();
-  eng.RunFor(3);
-  EXPECT_EQ(log, (Log{"run0:0", "run1:0", "run1:1", "run1:end"}));
 }
 
 TEST_F(TaskTest, TwoArgumentTaskPassesItsArgumentsAndReturnsItself) {
@@ -201,24 +208,6 @@ TEST_F(TaskTest, DestroyedHostRunsNothingAndStopKeepsTheHandle) {
   task.Stop();
   eng.RunFor(5);
   EXPECT_EQ(log, (Log{"r:0"}));
-}
-
-TEST_F(TaskTest, IgnoreTaskRunsAgainAfterItsObjectWasDeactivated) {
-  Task<> task = StepsTask(Task<>::Ignore, 5);
-  task.Run();
-  host->gameObject().SetActive(false);  // the engine ends the routine
-  host->gameObject().SetActive(true);
-  task.Run();
-  EXPECT_EQ(log, (Log{"run0:0", "run1:0"}));
-}
-
-TEST_F(TaskTest, RunParallelResumesRoutinesEndedByDeactivation) {
-  Task<> task = StepsTask(Task<>::RunParallel, 5);
-  task.Run();
-  host->gameObject().SetActive(false);
-  host->gameObject().SetActive(true);
-  task.Run();
-  EXPECT_EQ(log, (Log{"run0:0", "run0:1", "run1:0"}));
 }
 
 TEST_F(TaskTest, RestartTaskRunFromItsOwnStepReplacesItself) {

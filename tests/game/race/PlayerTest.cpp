@@ -180,29 +180,38 @@ class CollisionTest : public RaceTest {
   }
 };
 
-TEST_F(CollisionTest, HumanAndAIBothReportAndOnlyTheAIIsBraked) {
-  Player* human = Racer("Human", {0, 0, 0}, Driver::Human);
-  Player* ai = Racer("AI", {0, 0, 2.5f}, Driver::AI);
-  std::vector<std::string> collided;
-  human->OnCollidedWithPlayer.Add([&](Player* other) { collided.push_back(other->gameObject().Name()); });
-  Steps(1);
-  Collide(human->GetComponent<engine::Rigidbody>());
-  std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, (Seen{"PlayerHit:AI>Human", "PlayerHit:Human>AI"}));
-  EXPECT_EQ(collided, (Seen{"AI"}));
-  EXPECT_TRUE(ai->CurrentVehicle()->IsBraked());
-  EXPECT_FALSE(human->CurrentVehicle()->IsBraked());
-}
-
-TEST_F(CollisionTest, TwoAIRacersReportButNobodyBrakes) {
-  Player* a = Racer("A", {0, 0, 0}, Driver::AI);
-  Player* b = Racer("B", {0, 0, 2.5f}, Driver::AI);
-  Steps(1);
-  Collide(a->GetComponent<engine::Rigidbody>());
-  std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, (Seen{"PlayerHit:A>B", "PlayerHit:B>A"}));
-  EXPECT_FALSE(a->CurrentVehicle()->IsBraked());
-  EXPECT_FALSE(b->CurrentVehicle()->IsBraked());
+TEST_F(CollisionTest, BothRacersReportAndOnlyAnAIHitByTheHumanIsBraked) {
+  struct Case {
+    const char* what;
+    Driver first, second;  // the first drives into the second
+    const char *firstName, *secondName;
+    bool firstBraked, secondBraked;
+  } cases[] = {
+      {"human into AI", Driver::Human, Driver::AI, "Human", "AI", false, true},
+      {"AI into human", Driver::AI, Driver::Human, "AI", "Human", true, false},
+      {"AI into AI", Driver::AI, Driver::AI, "A", "B", false, false},
+  };
+  float lane = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen.clear();
+    lane += 10;  // each case on a track of its own
+    Player* a = Racer(c.firstName, {lane, 0, 0}, c.first);
+    Player* b = Racer(c.secondName, {lane, 0, 2.5f}, c.second);
+    Seen heardByA, heardByB;
+    a->OnCollidedWithPlayer.Add([&](Player* other) { heardByA.push_back(other->gameObject().Name()); });
+    b->OnCollidedWithPlayer.Add([&](Player* other) { heardByB.push_back(other->gameObject().Name()); });
+    Steps(1);
+    Collide(a->GetComponent<engine::Rigidbody>());
+    std::sort(seen.begin(), seen.end());
+    const std::string hitA = std::string("PlayerHit:") + c.firstName + ">" + c.secondName;
+    const std::string hitB = std::string("PlayerHit:") + c.secondName + ">" + c.firstName;
+    EXPECT_EQ(seen, (hitA < hitB ? Seen{hitA, hitB} : Seen{hitB, hitA}));
+    EXPECT_EQ(heardByA, Seen{c.secondName});
+    EXPECT_EQ(heardByB, Seen{c.firstName});
+    EXPECT_EQ(a->CurrentVehicle()->IsBraked(), c.firstBraked);
+    EXPECT_EQ(b->CurrentVehicle()->IsBraked(), c.secondBraked);
+  }
 }
 
 TEST_F(CollisionTest, BodiesAndCollidersThatAreNoRacerSendNothing) {

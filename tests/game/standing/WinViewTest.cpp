@@ -1,5 +1,7 @@
 #include "game/standing/WinView.h"
 
+#include <functional>
+
 #include "StandingFixture.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiLabel.h"
@@ -34,24 +36,32 @@ struct WinViewTest : standingtest::StandingFixture {
   WinView* view = nullptr;
 };
 
-TEST_F(WinViewTest, HiddenUntilTheFinishThenShowsLevelAndPlace) {
+TEST_F(WinViewTest, HiddenUntilTheFinishThenShowsTheLevelAndPlaceOfAWinOrALoss) {
+  struct Case {
+    const char* what;
+    std::function<void()> levelEnds;
+    int place;
+    const char *level, *placeLine, *placeObject;
+  } cases[] = {
+      {"win", [] { Won(2); }, 0, "Level 3 Completed", "You finished 1st", "First"},
+      // The level system sends both with one stage; the later message sets the line.
+      {"loss", [] {
+         Won(6);
+         Failed(7);
+       }, 1, "Level 8 Completed", "You finished 2nd", "Second"},
+  };
   EXPECT_FALSE(root->ActiveSelf());
-  Won(2);
-  EXPECT_FALSE(root->ActiveSelf());
-  ReachedFinish(nullptr, 0);
-  EXPECT_TRUE(root->ActiveSelf());
-  EXPECT_EQ(Text("Level"), "Level 3 Completed");
-  EXPECT_EQ(Text("Place"), "You finished 1st");
-  EXPECT_EQ(ActivePlaces(), "First");
-}
-
-TEST_F(WinViewTest, ALossShowsTheFailedLevelAndThePlace) {
-  Won(6);
-  Failed(7);  // the level system sends both with one stage; the later message sets the line
-  ReachedFinish(nullptr, 1);
-  EXPECT_EQ(Text("Level"), "Level 8 Completed");
-  EXPECT_EQ(Text("Place"), "You finished 2nd");
-  EXPECT_EQ(ActivePlaces(), "Second");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view->Hide();
+    c.levelEnds();
+    EXPECT_FALSE(root->ActiveSelf());
+    ReachedFinish(nullptr, c.place);
+    EXPECT_TRUE(root->ActiveSelf());
+    EXPECT_EQ(Text("Level"), c.level);
+    EXPECT_EQ(Text("Place"), c.placeLine);
+    EXPECT_EQ(ActivePlaces(), c.placeObject);
+  }
 }
 
 TEST_F(WinViewTest, PlacesBeyondTheLastObjectUseTheLastAndReadAsOrdinals) {

@@ -14,14 +14,17 @@ using Seen = std::vector<std::string>;
 class FinishTest : public RaceTest {
  protected:
   FinishTest() {
-    // Out of every racer's way: contacts come only from the test.
-    engine::GameObject* line = eng.CreateObject("Finish");
-    line->transform().SetPosition({0, 0, 100});
-    line->AddComponent<engine::BoxCollider>()->SetTrigger(true);
-    finish = line->AddComponent<Finish>();
+    finish = Line();
     human = Racer("Human", {0, 0, 0}, Driver::Human);
     a = Racer("A", {3, 0, 0}, Driver::AI);
     b = Racer("B", {6, 0, 0}, Driver::AI);
+  }
+  // Out of every racer's way: contacts come only from the test.
+  Finish* Line() {
+    engine::GameObject* line = eng.CreateObject("Finish");
+    line->transform().SetPosition({0, 0, 100});
+    line->AddComponent<engine::BoxCollider>()->SetTrigger(true);
+    return line->AddComponent<Finish>();
   }
   void Cross(Player* p) { finish->OnTriggerBegin(ColliderOf(p)); }
   Seen Order() const {
@@ -33,21 +36,31 @@ class FinishTest : public RaceTest {
   Player *human = nullptr, *a = nullptr, *b = nullptr;
 };
 
-TEST_F(FinishTest, FirstPlaceWinsThenAnnouncesPlaceZero) {
-  Cross(human);
-  EXPECT_EQ(seen, (Seen{"LevelWon", "PlayerReachedFinish:Human@0"}));
-  Cross(a);
-  Cross(b);
-  EXPECT_EQ(seen.size(), 2u) << "AI racers after the human are only recorded";
-  EXPECT_EQ(Order(), (Seen{"Human", "A", "B"}));
-}
-
-TEST_F(FinishTest, ThirdPlaceLosesThenAnnouncesPlaceTwo) {
-  Cross(a);
-  Cross(b);
-  EXPECT_TRUE(seen.empty());
-  Cross(human);
-  EXPECT_EQ(seen, (Seen{"LevelWon", "LevelFailed", "PlayerReachedFinish:Human@2"}));
+TEST_F(FinishTest, TheHumansPlaceDecidesTheOutcomeAnnouncedAsItCrosses) {
+  struct Case {
+    const char* what;
+    std::vector<Player*> crossings;
+    Seen messages;
+  } cases[] = {
+      {"first wins", {human, a, b}, {"LevelWon", "PlayerReachedFinish:Human@0"}},
+      {"second loses", {a, human, b}, {"LevelWon", "LevelFailed", "PlayerReachedFinish:Human@1"}},
+      {"third loses", {a, b, human}, {"LevelWon", "LevelFailed", "PlayerReachedFinish:Human@2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    finish = Line();
+    seen.clear();
+    Seen order;
+    for (Player* p : c.crossings) {
+      const std::size_t before = seen.size();
+      Cross(p);
+      order.push_back(NameOf(p));
+      // Only the human's own crossing says anything; AI racers are recorded.
+      if (p != human) EXPECT_EQ(seen.size(), before) << NameOf(p);
+    }
+    EXPECT_EQ(seen, c.messages);
+    EXPECT_EQ(Order(), order);
+  }
 }
 
 TEST_F(FinishTest, ARacerCountsOnceWhateverTouchesTheLineAgain) {
