@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Input.h"
@@ -12,6 +15,7 @@
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderSystem.h"
+#include "support/RequireGl.h"
 
 namespace {
 
@@ -25,7 +29,7 @@ class PlatformTest : public ::testing::Test {
     engine.SetFixedFrameTime(0.02f);
     rs = &engine.Subsystem<engine::RenderSystem>();
     if (!rs->Open({.width = 540, .height = 960, .vsync = false}))
-      GTEST_SKIP() << "no GL context: " << rs->LastError();
+      RACER_SKIP_WITHOUT_GL("no GL context: " << rs->LastError());
     platform = engine::Platform::Current();
   }
   void TearDown() override { engine::Input::Reset(); }
@@ -153,7 +157,9 @@ TEST_F(PlatformTest, GameControllerSteersAndPressesKeys) {
 // SDL's disk driver writes what the device would play to a file, in real
 // time: what the mixer made reaches it.
 TEST(PlatformAudio, TheDiskDriverRecordsTheMix) {
-  const std::string file = (std::filesystem::temp_directory_path() / "racer-platform-disk.raw").string();
+  // Named by process: the shuffled run and other checkouts' tests may record at the same time.
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("racer-platform-disk-" + std::to_string(::getpid()) + ".raw")).string();
   std::filesystem::remove(file);
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
@@ -166,7 +172,10 @@ TEST(PlatformAudio, TheDiskDriverRecordsTheMix) {
     return c;
   });
   auto& platform = eng.Subsystem<engine::Platform>();
-  if (!platform.OpenAudio(audio)) GTEST_SKIP() << "no disk audio driver";
+  if (!platform.OpenAudio(audio)) {
+    unsetenv("SDL_AUDIODRIVER");
+    GTEST_SKIP() << "no disk audio driver";
+  }
   EXPECT_EQ(platform.AudioDriver(), "disk");
   engine::Audio::PlayOneShot("a440");
   SDL_Delay(400);
