@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "game/session/Session.h"
@@ -47,6 +48,17 @@ int CheckContent(const std::string& root) {
   return errors == 0 ? 0 : 1;
 }
 
+// The whole check takes a few tens of milliseconds: every start runs it, so
+// broken content stops the game with the reasons instead of an empty level.
+bool ContentIsPlayable(const std::string& root) {
+  std::ostringstream report;
+  const int errors = engine::content::CheckAll(root, report);
+  if (errors == 0) return true;
+  std::fprintf(stderr, "%sracer: the content in %s has %d error%s (listed above); not starting\n", report.str().c_str(),
+               root.c_str(), errors, errors == 1 ? "" : "s");
+  return false;
+}
+
 }  // namespace
 
 // The windowed game between two iterations of the main loop.
@@ -63,6 +75,7 @@ struct WindowedRun {
 int Run(const Options& o) {
   std::string content = FindContent(o);
   if (o.checkContent) return CheckContent(content);
+  if (!ContentIsPlayable(content)) return 1;
 
   if (o.seed) Orbek::Random::Random::SetGlobalSeed(*o.seed);
   if (!o.dataDir.empty()) engine::PersistentData::SetDirectory(o.dataDir);

@@ -12,18 +12,7 @@ std::string SceneNameOfPath(const std::string& path) {
   return name;
 }
 
-bool IsInsideContent(const std::string& path) {
-  if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) return false;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    std::string segment = path.substr(start, end - start);
-    if (segment.empty() || segment == "." || segment == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
+bool IsInsideContent(const std::string& path) { return Assets::IsContentPath(path); }
 
 std::vector<BuildEntry> ParseBuildList(const Json& json, const std::string& file) {
   if (!json.is_object() || !json.contains("scenes") || !json["scenes"].is_array())

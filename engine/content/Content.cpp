@@ -26,25 +26,48 @@ std::vector<BuildEntry>& Known() {
 
 bool Exists(const std::string& relative) { return fs::is_regular_file(Assets::ResolvePath(relative)); }
 
+int BuildIndexOf(const std::string& rel) {
+  for (std::size_t i = 0; i < Known().size(); ++i)
+    if (Known()[i].path == rel) return static_cast<int>(i);
+  return -1;
+}
+
+// One scene or template file, read and built as the game would. The content
+// check and the game's scene loads both come through here, so what the check
+// passes is what the game can load; the check also holds the file to the
+// registered rules (the level flow's), which the game checks once at start.
+std::vector<ContentError> CheckFile(const std::string& rel, bool rules,
+                                    std::shared_ptr<const ObjectTemplate>* loaded = nullptr) {
+  std::vector<ContentError> errors;
+  try {
+    std::shared_ptr<const ObjectTemplate> objects = ObjectTemplate::Load(rel);
+    errors = objects->Check();
+    if (rules) RunChecks(*objects, BuildIndexOf(rel), errors);
+    if (loaded) *loaded = std::move(objects);
+  } catch (const ContentError& e) {
+    errors.push_back(e);
+  } catch (const std::exception& e) {
+    errors.emplace_back(rel, "", "", e.what());
+  }
+  return errors;
+}
+
 // A scene that fails its check is refused once and remembered, so a broken
 // file is reported once per run rather than at every reload.
 SceneSource ResolveScene(const std::string& root, const BuildEntry& entry) {
-  static std::map<std::string, std::vector<ContentError>> checked;
+  static std::map<std::string, std::pair<std::shared_ptr<const ObjectTemplate>, std::vector<ContentError>>> checked;
   const std::string key = root + "/" + entry.path;
-  std::shared_ptr<const ObjectTemplate> objects;
-  try {
-    objects = ObjectTemplate::Load(entry.path);
-  } catch (const ContentError& e) {
-    Log::Errorf("Scene '{}' couldn't be loaded: {}", entry.name, e.what());
-    return {};
-  }
   auto it = checked.find(key);
-  if (it == checked.end()) it = checked.emplace(key, objects->Check()).first;
-  if (!it->second.empty()) {
-    for (const ContentError& e : it->second) Log::Errorf("Scene '{}' couldn't be loaded: {}", entry.name, e.what());
+  if (it == checked.end()) {
+    std::shared_ptr<const ObjectTemplate> objects;
+    std::vector<ContentError> errors = CheckFile(entry.path, false, &objects);
+    it = checked.emplace(key, std::make_pair(std::move(objects), std::move(errors))).first;
+  }
+  if (!it->second.second.empty()) {
+    for (const ContentError& e : it->second.second) Log::Errorf("Scene '{}' couldn't be loaded: {}", entry.name, e.what());
     return {};
   }
-  return SceneSource{objects, {}};
+  return SceneSource{ObjectTemplate::Load(entry.path), {}};
 }
 
 bool IsTemplateFile(const std::string& rel) {
@@ -84,22 +107,25 @@ int CheckAll(const std::string& contentRoot, std::ostream& report) {
   Assets::SetContentRoot(contentRoot);
 
   std::vector<ContentError> errors;
-  auto attempt = [&errors](auto&& step) {
+  auto attempt = [&errors](const std::string& file, auto&& step) {
     try {
       step();
     } catch (const ContentError& e) {
       errors.push_back(e);
+    } catch (const std::exception& e) {
+      errors.emplace_back(file, "", "", e.what());
     }
   };
 
   if (!fs::is_directory(contentRoot)) errors.emplace_back(contentRoot, "", "", "no such content folder");
   // Names are needed to read the scenes; the physics settings stay as they are.
   if (Exists("layers.json"))
-    attempt([] { ApplyLayerNames(ParseLayerSettings(Assets::ReadJsonFile("layers.json"), "layers.json")); });
+    attempt("layers.json",
+            [] { ApplyLayerNames(ParseLayerSettings(Assets::ReadJsonFile("layers.json"), "layers.json")); });
 
   std::set<std::string> templates;  // every file to check as scene or template, sorted
   Known().clear();
-  attempt([&] {
+  attempt("build.json", [&] {
     Known() = LoadBuildList("build.json");
     for (std::size_t i = 0; i < Known().size(); ++i) {
       const BuildEntry& e = Known()[i];
@@ -120,17 +146,11 @@ int CheckAll(const std::string& contentRoot, std::ostream& report) {
     }
   std::sort(assets.begin(), assets.end());
 
-  for (const auto& [rel, kind] : assets) attempt([&, &rel = rel, &kind = kind] { kind->load(rel); });
-  for (const std::string& rel : templates)
-    attempt([&] {
-      std::shared_ptr<const ObjectTemplate> objects = ObjectTemplate::Load(rel);
-      std::vector<ContentError> found = objects->Check();
-      errors.insert(errors.end(), found.begin(), found.end());
-      int buildIndex = -1;
-      for (std::size_t i = 0; i < Known().size(); ++i)
-        if (Known()[i].path == rel) buildIndex = static_cast<int>(i);
-      RunChecks(*objects, buildIndex, errors);
-    });
+  for (const auto& [rel, kind] : assets) attempt(rel, [&, &kind = kind, &rel = rel] { kind->load(rel); });
+  for (const std::string& rel : templates) {
+    std::vector<ContentError> found = CheckFile(rel, true);
+    errors.insert(errors.end(), found.begin(), found.end());
+  }
 
   // A broken template shows up in its own check and in every scene that
   // places it; one line is enough.

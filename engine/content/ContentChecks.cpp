@@ -40,11 +40,21 @@ void AddComponentCheck(std::string typeName, ComponentCheck check) {
 void AddSceneCheck(SceneCheck check) { SceneChecks().push_back(std::move(check)); }
 
 void RunChecks(const ObjectTemplate& objects, int buildIndex, std::vector<ContentError>& errors) {
+  // A rule that reads a value of an unexpected type still ends in an error
+  // naming the file, not in a bare exception that ends the whole check.
+  auto guarded = [&](const std::string& objectPath, auto&& check) {
+    try {
+      check();
+    } catch (const Json::exception& e) {
+      errors.emplace_back(objects.path, objectPath, "", std::string("unexpected value: ") + e.what());
+    }
+  };
   Walk(objects.roots, "", [&](const std::string& path, const ComponentDesc& c) {
     auto [from, to] = ComponentChecks().equal_range(c.type);
-    for (auto it = from; it != to; ++it) it->second(ComponentSite{objects.path, path, c, c.fields, errors});
+    for (auto it = from; it != to; ++it)
+      guarded(path, [&] { it->second(ComponentSite{objects.path, path, c, c.fields, errors}); });
   });
-  for (const SceneCheck& check : SceneChecks()) check(SceneSite{objects, buildIndex, errors});
+  for (const SceneCheck& check : SceneChecks()) guarded("", [&] { check(SceneSite{objects, buildIndex, errors}); });
 }
 
 }  // namespace engine::content

@@ -19,9 +19,9 @@ LayerSettings ParseLayerSettings(const Json& json, const std::string& file) {
   for (auto it = json["layers"].begin(); it != json["layers"].end(); ++it) {
     const std::string field = "layers." + it.key();
     if (it.key().empty() || it.key() == "Default") throw ContentError(file, "", field, "a layer needs a name of its own");
-    if (!it->is_number_integer() || it->get<int>() < 1 || it->get<int>() >= Layers::kCount)
+    int layer = 0;
+    if (!JsonToNumber(*it, layer) || !it->is_number_integer() || layer < 1 || layer >= Layers::kCount)
       throw ContentError(file, "", field, "expected a layer number 1..31 (0 is \"Default\")");
-    const int layer = it->get<int>();
     if (auto [where, fresh] = byNumber.emplace(layer, it.key()); !fresh)
       throw ContentError(file, "", field, "layer " + std::to_string(layer) + " is also named '" + where->second + "'");
     byName[it.key()] = layer;

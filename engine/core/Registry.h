@@ -11,13 +11,17 @@
 //   RACER_REGISTER_COMPONENT(Booster);   // in Booster.cpp
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -78,6 +82,44 @@ struct FieldCodec<bool> {
   static Json Write(const bool& v, WriteContext&) { return v; }
 };
 
+// A JSON number as T when it fits: whole numbers within T's range, finite
+// numbers within a float's. Content that gives 1e39 for a float or 2^32 for
+// an int is refused rather than read as infinity or a wrapped value.
+template <class T>
+bool JsonToNumber(const Json& j, T& out) {
+  if constexpr (std::is_integral_v<T>) {
+    if (j.is_number_unsigned()) {
+      const auto u = j.get<std::uint64_t>();
+      if (!std::in_range<T>(u)) return false;
+      out = static_cast<T>(u);
+      return true;
+    }
+    if (j.is_number_integer()) {
+      const auto i = j.get<std::int64_t>();
+      if (!std::in_range<T>(i)) return false;
+      out = static_cast<T>(i);
+      return true;
+    }
+    return false;
+  } else {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) return false;
+    out = static_cast<T>(d);
+    return true;
+  }
+}
+
+// What JsonToNumber accepts, for messages.
+template <class T>
+std::string NumberRangeText() {
+  if constexpr (std::is_integral_v<T>)
+    return "expected a whole number from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+           std::to_string(std::numeric_limits<T>::max());
+  else
+    return "expected a finite number of at most 3.4e38 in size";
+}
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
   static constexpr const char* kind = std::is_integral_v<T> ? "int" : "float";
@@ -86,7 +128,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
     if constexpr (std::is_integral_v<T>) {
       if (!j.is_number_integer()) c.Fail("expected a whole number");
     }
-    v = j.get<T>();
+    if (!JsonToNumber(j, v)) c.Fail(NumberRangeText<T>());
   }
   static Json Write(const T& v, WriteContext&) { return v; }
 };
@@ -105,8 +147,8 @@ template <int N>
 inline void ReadFloats(float* out, const Json& j, ReadContext& c, const char* what) {
   if (!j.is_array() || j.size() != N) c.Fail(std::string("expected ") + what);
   for (int i = 0; i < N; ++i) {
-    if (!j[static_cast<std::size_t>(i)].is_number()) c.Fail(std::string("expected ") + what);
-    out[i] = j[static_cast<std::size_t>(i)].get<float>();
+    if (!JsonToNumber(j[static_cast<std::size_t>(i)], out[i]))
+      c.Fail(std::string("expected ") + what + " of finite numbers");
   }
 }
 
@@ -146,7 +188,9 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   using U = std::underlying_type_t<E>;
   static void Read(E& v, const Json& j, ReadContext& c) {
     if (j.is_number_integer()) {
-      v = static_cast<E>(j.get<U>());
+      U u{};
+      if (!JsonToNumber(j, u)) c.Fail(NumberRangeText<U>());
+      v = static_cast<E>(u);
       return;
     }
     if constexpr (EnumNames<E>::defined) {
@@ -279,19 +323,37 @@ class Assets {
   // Registers an asset made in code under a path (tests, generated content).
   template <class T>
   static void Put(const std::string& path, std::shared_ptr<const T> asset) {
-    Cache()[path] = std::const_pointer_cast<T>(asset);
+    Cache()[{std::type_index(typeid(T)), path}] = std::const_pointer_cast<T>(asset);
   }
   static void SetContentRoot(std::string root);
   static const std::string& ContentRoot();
+  // The file under the content root; an absolute path is taken as it is
+  // (for code and tests, never for paths that content names).
   static std::string ResolvePath(const std::string& path);
+  // Paths that content files name stay inside the content folder: relative,
+  // no "." or ".." segment, no backslash. ContentPath resolves one after that
+  // check, or throws ContentError naming it.
+  static bool IsContentPath(const std::string& path);
+  static std::string ContentPath(const std::string& path);
+  // A content file's bytes: regular files only (a device or a pipe planted in
+  // the folder is refused, not read for ever) and at most `maxBytes`.
+  // `path` is a content path; ContentError names it.
+  static constexpr std::size_t kMaxFileBytes = 64u << 20;
+  static std::string ReadFile(const std::string& path, std::size_t maxBytes = kMaxFileBytes);
   static Json ReadJsonFile(const std::string& path);  // ContentError naming the file
   static std::string PathOf(const void* asset);       // "" for assets not loaded by path
   static void ClearCache();
 
+  // Templates place templates: a file that places itself, directly or not,
+  // is an error, and so is a chain of files deeper than this.
+  static constexpr int kMaxNestedFiles = 32;
+
  private:
   static std::shared_ptr<const void> LoadUntyped(std::type_index type, const std::string& path);
   static std::map<std::type_index, std::function<std::shared_ptr<void>(const Json&, const std::string&)>>& Loaders();
-  static std::map<std::string, std::shared_ptr<void>>& Cache();
+  // By type and path: a file asked for as two kinds of asset is read by each
+  // kind's loader, never handed out as the other kind.
+  static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Cache();
 };
 
 // Assets by path: "colors/red.json". Absent when null.
@@ -325,6 +387,9 @@ struct FieldInfo {
   std::function<Json(const Component&, WriteContext&)> write;
 };
 
+// Reports one bad setting of a component: the field and what is wrong.
+using ReportSetting = std::function<void(const std::string& field, const std::string& what)>;
+
 struct MethodInfo {
   std::string name;
   int arity = 0;  // 0 or 1
@@ -339,6 +404,9 @@ class ComponentType {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
+  // Rules over settings that only hold once the whole file is built (a slot
+  // index into a referenced renderer's materials); see TypeBuilder::Validate.
+  std::function<void(const Component&, const ReportSetting&)> validate;
 
   const FieldInfo* FindField(const std::string& n) const;
   const MethodInfo* FindMethod(const std::string& n) const;
@@ -385,6 +453,14 @@ class TypeBuilder {
                             }
                             (static_cast<T&>(c).*fn)(value);
                           }});
+    return *this;
+  }
+  // A rule over the component's settings, run once every object of the file
+  // exists and every reference is set: by the content check and by every
+  // build of content (scene loads, spawns), so what the check passes loads.
+  template <class C>
+  TypeBuilder& Validate(void (C::*fn)(const ReportSetting&) const) {
+    t_.validate = [fn](const Component& c, const ReportSetting& report) { (static_cast<const T&>(c).*fn)(report); };
     return *this;
   }
   TypeBuilder& Base(std::string baseName) {

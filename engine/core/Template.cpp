@@ -33,11 +33,12 @@ void ParseNode(ObjectDesc& desc, const Json& j, ReadContext& c, const std::strin
     c.field = "";
     c.Fail("an object must be a JSON object");
   }
-  desc.name = j.value("name", std::string("Object"));
   if (j.contains("name") && !j["name"].is_string()) {
+    c.objectPath = parentPath;
     c.field = "name";
     c.Fail("expected a string");
   }
+  desc.name = j.value("name", std::string("Object"));
   desc.hasName = j.contains("name");
   c.objectPath = parentPath.empty() ? desc.name : parentPath + "/" + desc.name;
   for (auto it = j.begin(); it != j.end(); ++it)
@@ -58,8 +59,9 @@ void ParseNode(ObjectDesc& desc, const Json& j, ReadContext& c, const std::strin
   if (j.contains("layer")) {
     c.field = "layer";
     const Json& l = j["layer"];
-    if (l.is_number_integer()) desc.layer = l.get<int>();
-    else if (l.is_string()) {
+    if (l.is_number_integer()) {
+      if (!JsonToNumber(l, desc.layer)) c.Fail("layer out of range 0..31");
+    } else if (l.is_string()) {
       desc.layer = Layers::NameToLayer(l.get<std::string>());
       if (desc.layer < 0) c.Fail("unknown layer '" + l.get<std::string>() + "'");
     } else c.Fail("expected a layer name or number");
@@ -78,6 +80,7 @@ void ParseNode(ObjectDesc& desc, const Json& j, ReadContext& c, const std::strin
   }
   if (j.contains("template")) {
     c.field = "template";
+    if (!j["template"].is_string()) c.Fail("expected a template path");
     FieldCodec<std::shared_ptr<const ObjectTemplate>>::Read(desc.nested, j["template"], c);
     desc.nestedPath = j["template"].get<std::string>();
     if (desc.nested && desc.nested->roots.size() != 1) c.Fail("a template must have exactly one root object");
@@ -166,6 +169,7 @@ class Builder {
 
   void Finish() {
     ctx_.RunFixups();
+    Validate();
   }
   ReadContext& Context() { return ctx_; }
   // The first object made: the root of a spawned copy, to clean up after a failure.
@@ -194,6 +198,9 @@ class Builder {
       } catch (const ContentError& e) {
         if (!ctx_.errors) throw;
         ctx_.errors->push_back(e);
+      } catch (const Json::exception& e) {
+        // A field reader that took a value without checking its type.
+        ctx_.Report(std::string("unexpected value: ") + e.what());
       }
     }
   }
@@ -212,6 +219,26 @@ class Builder {
     if (!cs.enabled) raw->SetEnabled(false);
     o.AddComponent(std::move(c));
     ReadFields(*raw, *type, cs.fields);
+    for (const ComponentType* t = type; t; t = t->Base())
+      if (t->validate) {
+        built_.push_back({raw, file, path});
+        break;
+      }
+  }
+
+  // After the fixups: every reference of the file is set.
+  void Validate() {
+    for (const BuiltComponent& b : built_) {
+      ctx_.file = b.file;
+      ctx_.objectPath = b.objectPath;
+      for (const ComponentType* t = b.component->Type(); t; t = t->Base())
+        if (t->validate)
+          t->validate(*b.component, [this](const std::string& field, const std::string& what) {
+            ctx_.field = field;
+            ctx_.Report(what);
+          });
+    }
+    built_.clear();
   }
 
   void ApplyOverrides(GameObject& root, const Json& overrides, const std::string& file, Scope& scope) {
@@ -248,10 +275,16 @@ class Builder {
     }
   }
 
+  struct BuiltComponent {
+    Component* component;
+    std::string file, objectPath;
+  };
+
   Engine& engine_;
   ObjectId first_;
   ReadContext ctx_;
   std::deque<Scope> scopes_;
+  std::vector<BuiltComponent> built_;  // those with settings rules, for Validate
 };
 
 }  // namespace

@@ -20,15 +20,17 @@ std::map<std::string, std::shared_ptr<const std::string>>& Kept() {
 std::shared_ptr<const std::string> TextAsset::Load(const std::string& name) {
   auto& kept = Kept();
   if (auto it = kept.find(name); it != kept.end()) return it->second;
-  std::string path = Assets::ResolvePath(name + ".txt");
+  // The name comes from content: it stays inside the content folder.
+  std::string file = name + ".txt";
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) path = Assets::ResolvePath(name);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(path, "", "", "text asset '" + name + "' could not be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw ContentError(path, "", "", "text asset '" + name + "' could not be read");
-  auto asset = std::make_shared<const std::string>(text.str());
+  if (!Assets::IsContentPath(file) || !std::filesystem::is_regular_file(Assets::ResolvePath(file), ec)) file = name;
+  std::string text;
+  try {
+    text = Assets::ReadFile(file);
+  } catch (const ContentError& e) {
+    throw ContentError(file, "", "", "text asset '" + name + "' could not be read: " + e.what());
+  }
+  auto asset = std::make_shared<const std::string>(std::move(text));
   kept[name] = asset;
   return asset;
 }

@@ -222,10 +222,18 @@ std::shared_ptr<SpriteSheet> SpriteSheet::Stripes(int cellWidth, int cellHeight,
 
 namespace {
 
+// Generated images are small; a size from content is held to what a texture
+// may sensibly be, not allocated whatever it says.
 glm::ivec2 ReadSize(const Json& j, ReadContext& c) {
-  if (j.is_number_integer()) return {j.get<int>(), j.get<int>()};
+  constexpr float kMaxSide = 4096.0f;
   glm::vec2 v;
-  FieldCodec<glm::vec2>::Read(v, j, c);
+  if (j.is_number()) {
+    FieldCodec<float>::Read(v.x, j, c);
+    v.y = v.x;
+  } else {
+    FieldCodec<glm::vec2>::Read(v, j, c);
+  }
+  if (!(v.x >= 1.0f && v.y >= 1.0f && v.x <= kMaxSide && v.y <= kMaxSide)) c.Fail("expected a size from 1 to 4096");
   return {static_cast<int>(v.x), static_cast<int>(v.y)};
 }
 
@@ -288,7 +296,7 @@ std::shared_ptr<const Texture> TextureOf(const Json& json, ReadContext& c) {
   std::string path;
   FieldCodec<std::string>::Read(path, json["texture"], c);
   try {
-    return Texture::LoadFile(path);
+    return Texture::LoadFile(Assets::ContentPath(path));
   } catch (const ContentError& e) {
     c.Fail(e.what());
   }

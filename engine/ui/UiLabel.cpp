@@ -24,7 +24,7 @@ std::shared_ptr<const Font> UiLabel::GetFont() const {
   if (fontFile_.empty()) return Font::Default(bold);
   if (!font_ && !fontFailed_) {
     try {
-      font_ = Font::LoadFile(Assets::ResolvePath(fontFile_));
+      font_ = Font::LoadFile(Assets::ContentPath(fontFile_));
     } catch (const ContentError& e) {
       fontFailed_ = true;  // said once; the default font stands in
       Log::Errorf("UiLabel on '{}': {}; using the default font", gameObject().Path(), e.what());

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "engine/content/BuildList.h"
@@ -54,8 +55,8 @@ void CheckLevelSystem(const engine::content::ComponentSite& site) {
   }
   const bool loop = f.contains("loop") && f["loop"].is_boolean() && f["loop"].get<bool>();
   const int count = static_cast<int>(levels->size());
-  if (loop && f.contains("loopBackIndex") && f["loopBackIndex"].is_number_integer()) {
-    const int b = f["loopBackIndex"].get<int>();
+  int b = 0;
+  if (loop && f.contains("loopBackIndex") && engine::JsonToNumber(f["loopBackIndex"], b)) {
     if (b < 0 || b >= count)
       site.Report("loopBackIndex", fmt::format("{} is outside the {} level scenes (0..{})", b, count, count - 1));
   }

@@ -25,7 +25,8 @@ constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 }  // namespace
 
 void Vehicle::Describe(engine::TypeBuilder<Vehicle>& t) {
-  t.Field("renderers", &Vehicle::renderers)
+  t.Validate(&Vehicle::CheckMaterialSlot)
+      .Field("renderers", &Vehicle::renderers)
       .Field("matIndex", &Vehicle::matIndex)
       .Field("iconMaterial", &Vehicle::iconMaterial)
       .Field("maxSteeringAngle", &Vehicle::maxSteeringAngle)
@@ -77,6 +78,18 @@ engine::Sequence Vehicle::BrakeSequence() {
 void Vehicle::SetNumBoosts(int count) {
   numBoosts = count;
   onBoostChanged.Invoke(count != 0);
+}
+
+void Vehicle::CheckMaterialSlot(const engine::ReportSetting& report) const {
+  for (const engine::Ref<engine::Renderer>& ref : renderers) {
+    const engine::Renderer* renderer = ref.Get();
+    if (!renderer || (matIndex >= 0 && matIndex < renderer->MaterialCount())) continue;
+    const int slots = renderer->MaterialCount();
+    report("matIndex", "slot " + std::to_string(matIndex) + " does not exist on the renderer of '" +
+                           renderer->gameObject().Name() + "' (" + std::to_string(slots) + " material slot" +
+                           (slots == 1 ? ")" : "s)"));
+    return;
+  }
 }
 
 void Vehicle::SetColorScheme(const ColorScheme& colorScheme) {

@@ -82,6 +82,8 @@ class Vehicle : public engine::Component {
   void OnCreate() override;
 
   static void Describe(engine::TypeBuilder<Vehicle>& t);
+  // Content rule: matIndex names a material slot of every renderer.
+  void CheckMaterialSlot(const engine::ReportSetting& report) const;
 
  private:
   engine::Sequence BrakeSequence();
