@@ -1,5 +1,8 @@
 #include "engine/camera/CameraBrain.h"
 
+#include <algorithm>
+
+#include "engine/camera/CameraImpulse.h"
 #include "engine/camera/CameraRegistry.h"
 #include "engine/camera/TargetGroup.h"
 #include "engine/core/Engine.h"
@@ -99,9 +102,17 @@ void CameraBrain::Update(float dt) {
 }
 
 void CameraBrain::Apply() {
-  transform().SetPositionAndRotation(state_.position, state_.rotation);
+  glm::vec3 position = state_.position;
+  glm::quat rotation = state_.rotation;
+  float fieldOfView = state_.fieldOfView;
+  if (const CameraImpulse* impulse = Engine::Current().FindSubsystem<CameraImpulse>(); impulse && !impulse->IsQuiet()) {
+    position += rotation * impulse->positionOffset;
+    rotation = glm::normalize(rotation * glm::quat(glm::radians(impulse->rotationOffset)));
+    fieldOfView = std::clamp(fieldOfView + impulse->fieldOfViewOffset, 1.0f, 170.0f);
+  }
+  transform().SetPositionAndRotation(position, rotation);
   if (Camera* cam = GetComponent<Camera>()) {
-    cam->fieldOfView = state_.fieldOfView;
+    cam->fieldOfView = fieldOfView;
     cam->nearClip = state_.nearClip;
     cam->farClip = state_.farClip;
   }

@@ -5,6 +5,9 @@
 // and to the Camera on its object, if there is one (without one, State()
 // still holds the lens, so the brain works headless).
 //
+// A CameraImpulse (shakes, zoom punches) is added on top when the brain
+// writes the real camera; State() stays the picture without it.
+//
 // Blends use the custom blend for the pair of camera names, else
 // defaultBlend. A change of live camera in the middle of a blend starts the
 // new blend from wherever the picture is. When no camera was live before,

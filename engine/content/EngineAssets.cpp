@@ -5,6 +5,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/camera/CameraBlend.h"
 #include "engine/content/AssetKinds.h"
+#include "engine/feedback/FeedbackSequence.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
 
@@ -23,6 +24,7 @@ const bool kEngineAssetFolders = [] {
   Folder<AnimationCurve>("AnimationCurve", "curves");
   Folder<AnimatorController>("AnimatorController", "animators");
   Folder<CameraBlendSettings>("CameraBlendSettings", "cameras");
+  Folder<FeedbackSequence>("FeedbackSequence", "feedback");
   return true;
 }();
 

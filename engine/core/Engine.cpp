@@ -85,7 +85,7 @@ void Engine::Frame(float unscaledSeconds) {
   ++time_.frameCount;
 
   ProcessSceneLoads();
-  for (EngineSubsystem* s : subsystemOrder_) s->BeginFrame();
+  ForEachSubsystem([&](EngineSubsystem& s) { s.BeginFrame(); });
 
   accumulator_ += time_.deltaTime;
   const double step = time_.fixedDeltaTime;
@@ -103,10 +103,10 @@ void Engine::Frame(float unscaledSeconds) {
   TickRoutines(false);
   TickTimedActions();
   ForEachTicking(kLateFrameHook, [](Component& c) { c.OnLateFrame(); });
-  for (EngineSubsystem* s : subsystemOrder_) s->Render();
+  ForEachSubsystem([&](EngineSubsystem& s) { s.Render(); });
   FlushDestruction();
   CompactRoutines();
-  for (EngineSubsystem* s : subsystemOrder_) s->EndFrame();
+  ForEachSubsystem([&](EngineSubsystem& s) { s.EndFrame(); });
   Input::EndFrame();
   g_current = saved;
 }
@@ -127,7 +127,7 @@ void Engine::PhysicsStep() {
   time_.deltaTime = time_.fixedDeltaTime;
   RunPendingStarts();
   ForEachTicking(kPhysicsHook, [](Component& c) { c.OnPhysicsStep(); });
-  for (EngineSubsystem* s : subsystemOrder_) s->PhysicsStep(time_.fixedDeltaTime);
+  ForEachSubsystem([&](EngineSubsystem& s) { s.PhysicsStep(time_.fixedDeltaTime); });
   time_.fixedTime += time_.fixedDeltaTime;
   TickRoutines(true);
   ++time_.physicsStepCount;

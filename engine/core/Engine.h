@@ -252,6 +252,11 @@ class Engine {
     }
   }
   void PhysicsStep();
+  // By index: a hook may bring a subsystem into being (the first use of a
+  // service from a contact callback), which grows the list under the walk.
+  template <class F> void ForEachSubsystem(F&& f) {
+    for (std::size_t i = 0; i < subsystemOrder_.size(); ++i) f(*subsystemOrder_[i]);
+  }
   void TickRoutines(bool physicsPhase);
   void TickTimedActions();
   void Advance(RoutineEntry& r);

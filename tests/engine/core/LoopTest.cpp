@@ -127,4 +127,30 @@ TEST_F(LoopTest, FailureInARoutineReachesTheFrameCaller) {
   EXPECT_EQ(eng.RunningRoutineCount(), 0u);
 }
 
+
+// A service first used from inside a hook (a contact callback reaching for
+// the feedback player) joins the loop without upsetting the walk under way.
+TEST_F(LoopTest, SubsystemsMadeInsideAHookJoinTheLoop) {
+  struct Late : engine::EngineSubsystem {
+    int steps = 0;
+    void PhysicsStep(float) override { ++steps; }
+  };
+  struct Early : engine::EngineSubsystem {
+    void BeginFrame() override { engine::Engine::Current().Subsystem<Late>(); }
+    void PhysicsStep(float) override {
+      // Enough of them that the engine's list has to grow while it is walked.
+      struct A : engine::EngineSubsystem {};
+      struct B : engine::EngineSubsystem {};
+      struct C : engine::EngineSubsystem {};
+      struct D : engine::EngineSubsystem {};
+      engine::Engine& e = engine::Engine::Current();
+      e.Subsystem<A>(), e.Subsystem<B>(), e.Subsystem<C>(), e.Subsystem<D>();
+    }
+  };
+  eng.Subsystem<Early>();
+  eng.Frame(0.02f);
+  ASSERT_NE(eng.FindSubsystem<Late>(), nullptr);
+  EXPECT_EQ(eng.FindSubsystem<Late>()->steps, 1) << "made in this frame's begin hook, stepped in the same frame";
+}
+
 }  // namespace
