@@ -1,7 +1,8 @@
 #pragma once
 // Where feedback's sound and haptic steps go: the one seam between the
 // feedback package and the device. The default sends them to the platform's
-// sound and rumble; tests put a recorder in its place.
+// sound bank and rumble (engine::Audio, engine::Haptics); tests put a
+// recorder in its place.
 #include <string>
 
 namespace engine {

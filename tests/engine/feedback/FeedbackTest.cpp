@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/Audio.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/CameraImpulse.h"
 #include "engine/camera/VirtualCamera.h"
@@ -14,6 +15,7 @@
 #include "engine/core/Transform.h"
 #include "engine/feedback/FeedbackPlayer.h"
 #include "engine/feedback/FeedbackSystem.h"
+#include "engine/platform/Haptics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Draw2D.h"
 
@@ -180,6 +182,25 @@ TEST_F(FeedbackTest, FlashCoversTheScreenUnderTheInterfaceAndFades) {
   EXPECT_GT(alphas[1], alphas[2]);
   EXPECT_LE(alphas[0], 0.5f + 1e-3f);
   EXPECT_EQ(alphas[3], 0.0f);
+}
+
+
+TEST_F(FeedbackTest, TheDeviceIsTheGamesSoundAndRumbleAndHonoursTheHapticsSetting) {
+  system().SetOutput(nullptr);  // back to the real one
+  std::vector<std::string> asked;
+  engine::Audio::Current()->requested.Add([&](const std::string& name) { asked.push_back(name); });
+  engine::Haptics::ResetRecord();
+  auto s = Parse(R"({"steps": [{"type": "sound", "sound": "crash"}, {"type": "haptic", "duration": 0.2, "strength": 0.7}]})");
+  system().Start(s);
+  EXPECT_EQ(asked, (std::vector<std::string>{"crash"}));
+  ASSERT_TRUE(engine::Haptics::LastPulse().has_value());
+  EXPECT_FLOAT_EQ(engine::Haptics::LastPulse()->strength, 0.7f);
+  EXPECT_FLOAT_EQ(engine::Haptics::LastPulse()->seconds, 0.2f);
+  engine::Haptics::SetEnabled(false);
+  system().Start(s);
+  engine::Haptics::SetEnabled(true);
+  EXPECT_EQ(engine::Haptics::PulseCount(), 1) << "haptics switched off: no pulse";
+  EXPECT_EQ(asked.size(), 2u);
 }
 
 }  // namespace
