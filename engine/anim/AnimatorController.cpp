@@ -40,9 +40,11 @@ class Reader {
   }
   void OnlyKeys(const Json& j, const std::string& path, std::initializer_list<const char*> known) {
     if (!j.is_object()) Fail(path, "expected an object");
-    for (auto& [key, value] : j.items())
+    for (auto& item : j.items()) {
+      const std::string& key = item.key();
       if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
         Fail(path.empty() ? key : path + "." + key, "unknown key");
+    }
   }
   std::string String(const Json& j, const std::string& path) {
     if (!j.is_string()) Fail(path, "expected a string");

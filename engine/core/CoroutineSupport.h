@@ -10,6 +10,9 @@ using std::suspend_never;
 }  // namespace engine::coro
 #else
 #include <experimental/coroutine>
+// Said of every coroutine in the file that includes this; nothing to act on
+// until the toolchain has the standard header.
+#pragma clang diagnostic ignored "-Wdeprecated-experimental-coroutine"
 namespace engine::coro {
 using std::experimental::coroutine_handle;
 using std::experimental::suspend_always;

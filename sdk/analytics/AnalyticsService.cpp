@@ -1,6 +1,8 @@
 #include "sdk/analytics/AnalyticsService.h"
 
-#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -31,13 +33,16 @@ void Progression(ProgressionStatus status, std::initializer_list<const std::stri
 }
 
 // 0.1f as 0.1 rather than 0.10000000149011612: the shortest text that reads
-// back as the same float.
+// back as the same float. (The web toolchain's library has no floating-point
+// to_chars; the nearest text of each length is the same answer.)
 double ShortestDouble(float value) {
+  if (!std::isfinite(value)) return value;
   char text[32];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  double out = value;
-  std::from_chars(text, end, out);
-  return out;
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(text, nullptr) == value) break;
+  }
+  return std::strtod(text, nullptr);
 }
 
 }  // namespace
