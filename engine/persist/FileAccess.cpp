@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/persist/FileSystemCalls.h"
 #include "engine/persist/PersistErrors.h"
 
 namespace engine {
 namespace {
+
+FileSystemCalls& Calls() { return FileSystemCalls::Current(); }
 
 [[noreturn]] void Fail(const std::filesystem::path& path, const char* action, int error) {
   throw FileAccessError(path.string(), std::string(action) + ": " + std::strerror(error));
@@ -20,7 +23,7 @@ class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
   ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) Calls().Close(fd_);
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
@@ -37,46 +40,66 @@ class Fd {
 
 void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ssize_t n = Calls().Write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(path, "cannot write", errno);
     }
+    if (n == 0) Fail(path, "cannot write", EIO);
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
+// Not following a link and not waiting for a pipe's writer; only a regular
+// file stays open. Nothing when the file does not exist.
+std::optional<int> OpenRegularForReading(const std::filesystem::path& path, off_t& size) {
+  const int raw = Calls().Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (raw < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    if (errno == ELOOP) throw FileAccessError(path.string(), "is a symbolic link, not a regular file");
+    Fail(path, "cannot open", errno);
+  }
+  Fd fd(raw);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) Fail(path, "cannot read", errno);
+  if (!S_ISREG(st.st_mode)) throw FileAccessError(path.string(), "not a regular file");
+  size = st.st_size;
+  return fd.release();
+}
+
 // The rename itself is only durable once the folder's entry is on the disk.
 void SyncDirectory(const std::filesystem::path& directory) {
-  Fd dir(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());  // some file systems refuse; the data itself is synced
+  // Some file systems refuse to sync a folder; the data itself is synced.
+  Calls().SyncDirectory(directory.empty() ? "." : directory.c_str());
 }
 
 }  // namespace
 
 bool FileAccess::Exists(const std::filesystem::path& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::optional<std::string> FileAccess::ReadAll(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    Fail(path, "cannot open", errno);
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) Fail(path, "cannot read", errno);
-  if (!S_ISREG(st.st_mode)) throw FileAccessError(path.string(), "not a regular file");
+std::optional<std::string> FileAccess::ReadAll(const std::filesystem::path& path, std::size_t maxBytes) {
+  off_t size = 0;
+  const std::optional<int> opened = OpenRegularForReading(path, size);
+  if (!opened) return std::nullopt;
+  Fd fd(*opened);
+  auto tooLarge = [&] {
+    throw FileAccessError(path.string(), "larger than " + std::to_string(maxBytes) + " bytes: not one of the game's files");
+  };
+  if (static_cast<std::uint64_t>(size) > maxBytes) tooLarge();
   std::string out;
+  out.reserve(static_cast<std::size_t>(size));
   char buffer[8192];
   for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    ssize_t n = Calls().Read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(path, "cannot read", errno);
     }
     if (n == 0) break;
+    if (out.size() + static_cast<std::size_t>(n) > maxBytes) tooLarge();
     out.append(buffer, static_cast<std::size_t>(n));
   }
   return out;
@@ -84,9 +107,14 @@ std::optional<std::string> FileAccess::ReadAll(const std::filesystem::path& path
 
 void FileAccess::CreateDirectories(const std::filesystem::path& directory) {
   if (directory.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(directory, ec);
-  if (ec) throw FileAccessError(directory.string(), "cannot create the folder: " + ec.message());
+  struct stat st {};
+  if (::stat(directory.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return;
+    throw FileAccessError(directory.string(), "cannot create the folder: a file is in its place");
+  }
+  if (directory.has_parent_path() && directory.parent_path() != directory) CreateDirectories(directory.parent_path());
+  if (Calls().MakeDirectory(directory.c_str(), 0777) != 0 && errno != EEXIST)
+    Fail(directory, "cannot create the folder", errno);
 }
 
 std::string FileAccess::TemporaryPathFor(const std::filesystem::path& path) { return path.string() + ".tmp"; }
@@ -94,25 +122,29 @@ std::string FileAccess::TemporaryPathFor(const std::filesystem::path& path) { re
 void FileAccess::WriteAtomically(const std::filesystem::path& path, std::string_view bytes) {
   CreateDirectories(path.parent_path());
   const std::string temp = TemporaryPathFor(path);
+  // A temporary file left by a crash, or a link planted in its place, is
+  // removed (the link itself, never what it points to); the new one is
+  // created exclusively, so nothing put there meanwhile is written through.
+  if (Calls().Unlink(temp.c_str()) != 0 && errno != ENOENT) Fail(temp, "cannot remove the old temporary file", errno);
   {
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    Fd fd(Calls().Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.get() < 0) Fail(temp, "cannot create", errno);
     try {
       WriteAll(fd.get(), bytes, temp);
-      if (::fsync(fd.get()) != 0) Fail(temp, "cannot flush to disk", errno);
+      if (Calls().Sync(fd.get()) != 0) Fail(temp, "cannot flush to disk", errno);
     } catch (...) {
-      ::unlink(temp.c_str());
+      Calls().Unlink(temp.c_str());
       throw;
     }
-    if (::close(fd.release()) != 0) {
+    if (Calls().Close(fd.release()) != 0) {
       int error = errno;
-      ::unlink(temp.c_str());
+      Calls().Unlink(temp.c_str());
       Fail(temp, "cannot close", error);
     }
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (Calls().Rename(temp.c_str(), path.c_str()) != 0) {
     int error = errno;
-    ::unlink(temp.c_str());
+    Calls().Unlink(temp.c_str());
     Fail(path, "cannot replace", error);
   }
   SyncDirectory(path.parent_path());
@@ -120,13 +152,19 @@ void FileAccess::WriteAtomically(const std::filesystem::path& path, std::string_
 
 void FileAccess::Append(const std::filesystem::path& path, std::string_view bytes) {
   CreateDirectories(path.parent_path());
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-  if (fd.get() < 0) Fail(path, "cannot open for appending", errno);
+  Fd fd(Calls().Open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (fd.get() < 0) {
+    if (errno == ELOOP) throw FileAccessError(path.string(), "is a symbolic link, not a regular file");
+    Fail(path, "cannot open for appending", errno);
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) Fail(path, "cannot open for appending", errno);
+  if (!S_ISREG(st.st_mode)) throw FileAccessError(path.string(), "not a regular file");
   WriteAll(fd.get(), bytes, path);
 }
 
 bool FileAccess::Remove(const std::filesystem::path& path) {
-  if (::unlink(path.c_str()) == 0) return true;
+  if (Calls().Unlink(path.c_str()) == 0) return true;
   if (errno == ENOENT) return false;
   Fail(path, "cannot delete", errno);
 }
@@ -134,8 +172,38 @@ bool FileAccess::Remove(const std::filesystem::path& path) {
 std::filesystem::path FileAccess::MoveAside(const std::filesystem::path& path, const std::string& tag) {
   std::filesystem::path target = path.string() + tag;
   for (int n = 2; Exists(target); ++n) target = path.string() + tag + "-" + std::to_string(n);
-  if (::rename(path.c_str(), target.c_str()) != 0) Fail(path, "cannot move aside", errno);
+  if (Calls().Rename(path.c_str(), target.c_str()) != 0) Fail(path, "cannot move aside", errno);
+  SyncDirectory(path.parent_path());
   return target;
+}
+
+std::optional<FileAccess::Reader> FileAccess::Reader::Open(const std::filesystem::path& path) {
+  off_t size = 0;
+  const std::optional<int> fd = OpenRegularForReading(path, size);
+  if (!fd) return std::nullopt;
+  return Reader(path, *fd, size);
+}
+
+FileAccess::Reader::Reader(Reader&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_), size_(other.size_) {
+  other.fd_ = -1;
+}
+
+FileAccess::Reader::~Reader() {
+  if (fd_ >= 0) Calls().Close(fd_);
+}
+
+std::size_t FileAccess::Reader::ReadAt(off_t offset, char* buffer, std::size_t size) const {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = Calls().ReadAt(fd_, buffer + done, size - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(path_, "cannot read", errno);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
 }
 
 }  // namespace engine

@@ -1,6 +1,14 @@
 #pragma once
 // File access for the persistence layer. Failures raise FileAccessError
 // naming the file and the system's reason.
+//
+// The game's files live in its own data folder, and whatever else is found
+// there is not followed: a symbolic link planted at a file's place is not
+// read or written through, a pipe or a device is not read (nor waited on),
+// and reads stop at a size no file of the game reaches.
+#include <sys/types.h>
+
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,12 +18,17 @@ namespace engine {
 
 class FileAccess {
  public:
+  static constexpr std::size_t kMaxReadBytes = 16u << 20;
+
+  // Anything at `path`, a symbolic link included (it is not followed).
   static bool Exists(const std::filesystem::path& path);
-  // The whole file, or nothing if it does not exist.
-  static std::optional<std::string> ReadAll(const std::filesystem::path& path);
+  // The whole file, or nothing if it does not exist. A file that is not a
+  // regular file, or is larger than `maxBytes`, is a FileAccessError.
+  static std::optional<std::string> ReadAll(const std::filesystem::path& path, std::size_t maxBytes = kMaxReadBytes);
   // Replaces the file whole, never leaving a torn one: the bytes go to a
-  // temporary file in the same folder, are flushed to the disk, and the
-  // temporary file is renamed over `path`. Creates the folder if needed.
+  // temporary file in the same folder (created afresh, never through a link
+  // left there), are synced to the disk, and the temporary file is renamed
+  // over `path`, then the folder is synced. Creates the folder if needed.
   static void WriteAtomically(const std::filesystem::path& path, std::string_view bytes);
   // Appends at the end of the file (created if missing, folder too); the bytes
   // have reached the operating system when this returns.
@@ -27,6 +40,27 @@ class FileAccess {
   static std::filesystem::path MoveAside(const std::filesystem::path& path, const std::string& tag);
   static void CreateDirectories(const std::filesystem::path& directory);
   static std::string TemporaryPathFor(const std::filesystem::path& path);
+
+  // A regular file open for reading in pieces, for files too large to read
+  // whole (event queues). Same rules as ReadAll.
+  class Reader {
+   public:
+    // Nothing if the file does not exist.
+    static std::optional<Reader> Open(const std::filesystem::path& path);
+    Reader(Reader&& other) noexcept;
+    Reader& operator=(Reader&&) = delete;
+    ~Reader();
+
+    off_t Size() const { return size_; }
+    // Up to `size` bytes from `offset`; fewer only at the end of the file.
+    std::size_t ReadAt(off_t offset, char* buffer, std::size_t size) const;
+
+   private:
+    Reader(std::filesystem::path path, int fd, off_t size) : path_(std::move(path)), fd_(fd), size_(size) {}
+    std::filesystem::path path_;
+    int fd_;
+    off_t size_;
+  };
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/core/JsonText.h"
 #include "engine/persist/PersistErrors.h"
 
 namespace engine {
@@ -13,10 +14,16 @@ std::string ToCompactJson(const OrderedJson& value) {
 }
 
 nlohmann::json JsonRecordReader::Parse(std::string_view text, const std::string& source) {
+  if (JsonNestingDepth(text, kMaxRecordDepth) > kMaxRecordDepth)
+    throw DataFormatError(source, "not a record: nested deeper than " + std::to_string(kMaxRecordDepth) + " levels");
   try {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {
-    throw DataFormatError(source, std::string("not valid JSON: ") + e.what());
+    // The parser quotes the token it stopped at, which may be most of a
+    // large file: keep the message to a line.
+    std::string why = e.what();
+    if (why.size() > 160) why = why.substr(0, 160) + "...";
+    throw DataFormatError(source, "not valid JSON: " + why);
   }
 }
 
@@ -27,8 +34,8 @@ JsonRecordReader::JsonRecordReader(const nlohmann::json& object, std::string sou
 }
 
 void JsonRecordReader::WrongType(const char* key, const char* expected) const {
-  throw DataFormatError(source_, std::string("key \"") + key + "\": expected " + expected + ", found " +
-                                     object_.at(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  throw DataFormatError(source_,
+                        std::string("key \"") + key + "\": expected " + expected + ", found " + DescribeJsonValue(object_.at(key)));
 }
 
 bool JsonRecordReader::ToInt32(const nlohmann::json& value, std::int32_t& out) {

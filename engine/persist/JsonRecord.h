@@ -20,7 +20,10 @@ std::string ToCompactJson(const OrderedJson& value);
 
 class JsonRecordReader {
  public:
-  // Throws DataFormatError when the text is not JSON.
+  // Records are flat: a value nested deeper than this is damage, refused
+  // before it is built (walking or printing it would recurse that deep).
+  static constexpr int kMaxRecordDepth = 32;
+  // Throws DataFormatError when the text is not JSON or nests too deep.
   static nlohmann::json Parse(std::string_view text, const std::string& source);
 
   // `object` must be a JSON object, otherwise DataFormatError.

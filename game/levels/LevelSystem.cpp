@@ -176,10 +176,12 @@ void LevelSystem::Lose() {
 }
 
 void LevelSystem::Progress() {
-  int next = CurrentStage() + 1;
+  // The stage is a 32-bit count: at its largest it stays there.
+  const int stage = CurrentStage();
+  int next = stage < std::numeric_limits<int>::max() ? stage + 1 : stage;
   // Without looping the stage stops at the last level, but a stage already
   // past it is kept: progress is never taken away.
-  if (!loop) next = std::max({0, CurrentStage(), std::min(next, static_cast<int>(levels.size()) - 1)});
+  if (!loop) next = std::max({0, stage, std::min(next, static_cast<int>(levels.size()) - 1)});
   SaveGameSystem::Data().currentStage = next;
   SaveGameSystem::Save();
 }

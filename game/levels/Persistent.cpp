@@ -9,6 +9,7 @@
 #include "engine/persist/JsonRecord.h"
 #include "engine/persist/Nrbf.h"
 #include "engine/persist/PersistErrors.h"
+#include "engine/persist/SafeFile.h"
 
 namespace {
 
@@ -39,9 +40,46 @@ std::shared_ptr<SaveFileData> ParseRecord(const std::string& text, const std::st
 
 // The save-file text inside `bytes`, by the kind of `path`; nothing when a
 // stream's root is not a string. DataFormatError for damage.
-std::optional<std::string> TextOf(const std::string& bytes, bool bin, const std::string& path) {
-  if (!bin) return bytes;
+std::optional<std::string> TextOf(std::string_view bytes, bool bin, const std::string& path) {
+  if (!bin) return std::string(bytes);
   return engine::nrbf::ReadStringStream(bytes, path);
+}
+
+// The record in a save file's bytes, or why there is none. Only a JSON
+// object is a record: an empty or blank file, or a JSON null, reads as a
+// fresh record under the format's lenient rules, but as a save file it is
+// damage, or a good backup would be replaced by nothing at the next save.
+// `problem` does not repeat the file's name; callers put it in front.
+std::shared_ptr<SaveFileData> RecordOf(std::string_view bytes, bool bin, std::string& problem) {
+  try {
+    if (bytes.empty()) {
+      problem = "empty";
+      return nullptr;
+    }
+    const auto text = TextOf(bytes, bin, "");
+    if (!text) {
+      problem = "the record stream's root object is not a string";
+      return nullptr;
+    }
+    if (IsBlank(*text)) {
+      problem = "no record in it";
+      return nullptr;
+    }
+    if (engine::JsonRecordReader::Parse(*text, "").is_null()) {
+      problem = "a null record";
+      return nullptr;
+    }
+    return ParseRecord(*text, "");
+  } catch (const engine::DataFormatError& e) {
+    problem = e.what();
+    return nullptr;
+  }
+}
+
+engine::SafeFile SaveFileAt(const std::string& path, bool bin) {
+  return engine::SafeFile(path, [bin](std::string_view bytes, std::string& problem) {
+    return RecordOf(bytes, bin, problem) != nullptr;
+  });
 }
 
 }  // namespace
@@ -59,24 +97,20 @@ std::shared_ptr<SaveFileData> Persistent::JsonToData(const std::optional<std::st
   return record ? record : std::make_shared<SaveFileData>();
 }
 
-void Persistent::JsonToJsonFile(const std::string& json, const std::string& path) {
-  KeepBackup(path);
-  engine::FileAccess::WriteAtomically(path, json);
-}
+void Persistent::JsonToJsonFile(const std::string& json, const std::string& path) { SaveFileAt(path, false).Save(json); }
 
 std::string Persistent::JsonFileToJson(const std::string& path) {
-  return engine::FileAccess::ReadAll(path).value_or(std::string());
+  return engine::FileAccess::ReadAll(path, engine::SafeFile::kMaxBytes).value_or(std::string());
 }
 
 void Persistent::JsonToBinFile(const std::string& json, const std::string& path) {
-  KeepBackup(path);
   // The file is replaced whole, so no bytes of a longer earlier stream remain
   // behind the new end record.
-  engine::FileAccess::WriteAtomically(path, engine::nrbf::WriteStringStream(json));
+  SaveFileAt(path, true).Save(engine::nrbf::WriteStringStream(json));
 }
 
 std::optional<std::string> Persistent::BinFileToJson(const std::string& path) {
-  const auto bytes = engine::FileAccess::ReadAll(path);
+  const auto bytes = engine::FileAccess::ReadAll(path, engine::SafeFile::kMaxBytes);
   if (!bytes || bytes->empty()) return std::string();
   return engine::nrbf::ReadStringStream(*bytes, path);
 }
@@ -114,43 +148,18 @@ Persistent::ReadResult Persistent::ReadSaveFile(const std::string& filePath) {
 
 Persistent::ReadResult Persistent::ReadSaveFile(const std::string& filePath, bool bin) {
   ReadResult result;
+  std::optional<std::string> bytes;
   try {
-    const auto bytes = engine::FileAccess::ReadAll(filePath);
-    if (!bytes) return result;
-    result.status = ReadResult::Status::Empty;
-    if (bytes->empty()) return result;
-    const auto text = TextOf(*bytes, bin, filePath);
-    if (!text) {
-      result.status = ReadResult::Status::Damaged;
-      result.problem = filePath + ": the record stream's root object is not a string";
-      return result;
-    }
-    result.record = ParseRecord(*text, filePath);
-    if (result.record) result.status = ReadResult::Status::Loaded;
-  } catch (const engine::DataFormatError& e) {
-    result = {ReadResult::Status::Damaged, nullptr, e.what()};
+    bytes = engine::FileAccess::ReadAll(filePath, engine::SafeFile::kMaxBytes);
   } catch (const engine::FileAccessError& e) {
-    result = {ReadResult::Status::Damaged, nullptr, e.what()};
+    return {ReadResult::Status::Damaged, nullptr, e.what()};
   }
+  if (!bytes) return result;
+  std::string problem;
+  result.record = RecordOf(*bytes, bin, problem);
+  if (result.record) result.status = ReadResult::Status::Loaded;
+  else result = {ReadResult::Status::Damaged, nullptr, filePath + ": " + problem};
   return result;
 }
 
-void Persistent::KeepBackup(const std::string& path) {
-  // Only a file that reads back as a record is worth keeping; anything else
-  // would replace a good backup with a bad one.
-  try {
-    const std::string extension = ExtensionOf(path);
-    const bool bin = extension == binExtension;
-    const auto bytes = engine::FileAccess::ReadAll(path);
-    if (!bytes || bytes->empty()) return;
-    const auto text = TextOf(*bytes, bin, path);
-    // JSON null reads as a fresh record but holds no progress worth keeping.
-    if (!text || !ParseRecord(*text, path) || !engine::JsonRecordReader::Parse(*text, path).is_object()) return;
-    engine::FileAccess::WriteAtomically(path + backupSuffix, *bytes);
-  } catch (const engine::DataFormatError&) {
-    // Damaged: not a backup.
-  } catch (const engine::FileAccessError& e) {
-    // The save itself matters more than its backup.
-    engine::Log::Warningf("Save backup not written: {}", e.what());
-  }
-}
+engine::SafeFile Persistent::SaveFile(const std::string& filePath, bool bin) { return SaveFileAt(filePath, bin); }

@@ -2,9 +2,9 @@
 // All save-file work: the record as compact JSON text, stored either as a
 // plain text file or as the single string of an [MS-NRBF] record stream.
 //
-// Writers replace the file whole (temporary file beside it, flushed to disk,
-// then renamed over it), so a save is never torn, and keep the previous good
-// file as "<path>.bak".
+// Writers go through engine::SafeFile: the file is replaced whole (a save is
+// never torn), the previous good file is kept as "<path>.bak", and a damaged
+// file is moved aside, never overwritten.
 //
 // Readers of the plain operations follow the lenient rules of the format
 // (missing or empty file: no record; a stream whose root is not a string: no
@@ -15,13 +15,14 @@
 #include <optional>
 #include <string>
 
+#include "engine/persist/SafeFile.h"
 #include "game/levels/SaveFileData.h"
 
 class Persistent {
  public:
   static constexpr const char* binExtension = ".bin";
   static constexpr const char* jsonExtension = ".json";
-  static constexpr const char* backupSuffix = ".bak";
+  static constexpr const char* backupSuffix = engine::SafeFile::backupSuffix;
 
   // {"currentStage":3,"walletData":[12,0]}; a record without wallet data has
   // no "walletData" key.
@@ -48,9 +49,11 @@ class Persistent {
   // A missing file is not an error.
   static void RemoveFile(const std::string& filePath);
 
-  // One read of a save file (by its extension) that never throws for bad content.
+  // One read of a save file (by its extension) that never throws for bad
+  // content. Only a record is Loaded: an empty or blank file or a JSON null,
+  // fresh records under the lenient rules above, is Damaged as a save file.
   struct ReadResult {
-    enum class Status { Missing, Empty, Loaded, Damaged };
+    enum class Status { Missing, Loaded, Damaged };
     Status status = Status::Missing;
     std::shared_ptr<SaveFileData> record;  // set when Loaded
     std::string problem;                   // set when Damaged
@@ -59,8 +62,10 @@ class Persistent {
   // (backups, files kept aside).
   static ReadResult ReadSaveFile(const std::string& filePath);
   static ReadResult ReadSaveFile(const std::string& filePath, bool bin);
+  // The save file at `filePath` (of the given kind) with its backup and its
+  // rules for damage: what the writers above and the save-game system use.
+  static engine::SafeFile SaveFile(const std::string& filePath, bool bin);
 
  private:
   static constexpr const char* extensionException = "File extension must be .json or .bin.";
-  static void KeepBackup(const std::string& path);
 };

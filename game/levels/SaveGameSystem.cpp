@@ -1,10 +1,9 @@
 #include "game/levels/SaveGameSystem.h"
 
-#include <ctime>
-
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/persist/FileAccess.h"
+#include "engine/persist/Nrbf.h"
 #include "engine/persist/PersistErrors.h"
 #include "engine/persist/PersistentData.h"
 #include "game/foundations/eventbus/EventBus.h"
@@ -15,24 +14,17 @@ RACER_REGISTER_COMPONENT(SaveGameSystem);
 
 namespace {
 
-std::string UtcStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-  return text;
-}
+// A failing disk is said once, not after every race; a save that works again
+// is said too. Across main-scene reloads, so not a member.
+bool g_saveFailing = false;
 
-// Moves a damaged save out of the way, so that the next save does not
-// overwrite what a player or a developer may still want to recover.
-std::string KeepAside(const std::string& path) {
-  try {
-    return engine::FileAccess::MoveAside(path, ".damaged-" + UtcStamp()).string();
-  } catch (const engine::FileAccessError& e) {
-    engine::Log::Warningf("Damaged save file could not be moved aside: {}", e.what());
-    return {};
-  }
+bool Bin() { return !engine::Application::IsDevelopmentBuild(); }
+std::string OwnPath() { return Bin() ? SaveGameSystem::BinFilePath() : SaveGameSystem::JsonFilePath(); }
+
+std::shared_ptr<SaveFileData> Parse(const std::string& bytes) {
+  // The safe file has checked the bytes already.
+  const std::string text = Bin() ? engine::nrbf::ReadStringStream(bytes).value_or("") : bytes;
+  return Persistent::JsonToData(text);
 }
 
 }  // namespace
@@ -59,53 +51,60 @@ void SaveGameSystem::OnStart() {
   EventBus::Send(std::make_shared<SaveGameLoaded>(data));
 }
 
-void SaveGameSystem::SaveInstance() {
-  if (engine::Application::IsDevelopmentBuild())
-    Persistent::SaveJson(*data, JsonFilePath());
-  else
-    Persistent::SaveBin(*data, BinFilePath());
-}
+SaveFileData SaveGameSystem::ReadRecord() {
+  using Source = engine::SafeFile::Loaded::Source;
+  const engine::SafeFile file = Persistent::SaveFile(OwnPath(), Bin());
+  const engine::SafeFile::Loaded loaded = file.Load();
+  if (loaded.source == Source::File) return *Parse(loaded.bytes);
+  if (loaded.source == Source::Missing) return SaveFileData{};  // first run
 
-void SaveGameSystem::LoadInstance() {
-  const bool bin = !engine::Application::IsDevelopmentBuild();
-  const std::string path = bin ? BinFilePath() : JsonFilePath();
-  using Status = Persistent::ReadResult::Status;
-  Persistent::ReadResult read = Persistent::ReadSaveFile(path, bin);
-  if (read.status != Status::Damaged) {
-    // Missing (first run) or empty: a fresh record.
-    data = read.record ? read.record : std::make_shared<SaveFileData>();
-    return;
-  }
-
-  const std::string aside = KeepAside(path);
-  const std::string backupPath = path + Persistent::backupSuffix;
-  Persistent::ReadResult backup = Persistent::ReadSaveFile(backupPath, bin);
-  const bool fromBackup = backup.status == Status::Loaded;
-  data = fromBackup ? backup.record : std::make_shared<SaveFileData>();
-  const std::string kept = aside.empty() ? "it was left in place" : "it was kept as " + aside;
-  const std::string next = fromBackup                          ? "continuing from the backup " + backupPath
-                           : backup.status == Status::Damaged ? "the backup is damaged too; starting afresh"
-                                                              : "starting afresh";
-  engine::Log::Warningf("Save file could not be read ({}); {}; {}.", read.problem, kept, next);
+  const SaveFileData record = loaded.source == Source::Backup ? *Parse(loaded.bytes) : SaveFileData{};
+  const std::string kept = !loaded.keptAside.empty() ? "it was kept as " + loaded.keptAside
+                           : engine::FileAccess::Exists(file.Path()) ? "it was left in place and will not be overwritten"
+                                                                      : "";
+  const std::string next = loaded.source == Source::Backup ? "continuing from the backup " + file.BackupPath().string()
+                           : loaded.backupProblem.empty()  ? "starting afresh"
+                                                           : "the backup is damaged too (" + loaded.backupProblem +
+                                                                 "); starting afresh";
+  engine::Log::Warningf("Save file could not be read ({}); {}{}.", loaded.problem, kept.empty() ? "" : kept + "; ",
+                        next);
 
   // Put a good file back in place at once, or a start without a save in
   // between would find no file and begin from stage 0.
-  if (aside.empty()) return;
   try {
-    SaveInstance();
+    WriteRecord(record);
   } catch (const engine::FileAccessError& e) {
     engine::Log::Warningf("Recovered save could not be written: {}", e.what());
   }
+  return record;
 }
 
+void SaveGameSystem::WriteRecord(const SaveFileData& record) {
+  if (Bin())
+    Persistent::SaveBin(record, BinFilePath());
+  else
+    Persistent::SaveJson(record, JsonFilePath());
+}
+
+void SaveGameSystem::SaveInstance() {
+  try {
+    WriteRecord(*data);
+  } catch (const engine::FileAccessError& e) {
+    if (!g_saveFailing)
+      engine::Log::Warningf("Progress could not be saved ({}); playing on, the last good save is kept", e.what());
+    g_saveFailing = true;
+    return;
+  }
+  if (g_saveFailing) engine::Log::Info("Progress is being saved again");
+  g_saveFailing = false;
+}
+
+void SaveGameSystem::LoadInstance() { data = std::make_shared<SaveFileData>(ReadRecord()); }
+
 void SaveGameSystem::ResetInstance() {
-  Persistent::RemoveFile(JsonFilePath());
-  Persistent::RemoveFile(BinFilePath());
   // A backup left behind would bring the old progress back after the next
   // damaged file.
-  for (const std::string& path : {JsonFilePath(), BinFilePath()}) {
-    Persistent::RemoveFile(path + Persistent::backupSuffix);
-    Persistent::RemoveFile(engine::FileAccess::TemporaryPathFor(path));
-  }
+  Persistent::SaveFile(JsonFilePath(), false).Remove();
+  Persistent::SaveFile(BinFilePath(), true).Remove();
   LoadInstance();
 }

@@ -5,10 +5,12 @@
 // record with SaveGameLoaded. Other components edit Data() in place and call
 // Save().
 //
-// A save file that exists but cannot be read is moved aside as
-// "<file>.damaged-<UTC time>" (never deleted) with a warning; the load then
-// ends with the backup's record if that reads, else a fresh record, and the
-// message is sent as usual.
+// A save file that exists but holds no record (damaged, empty, blank, a
+// JSON null, not a regular file) is moved aside as "<file>.damaged-<UTC
+// time>" (never deleted) with a warning; the load then ends with the
+// backup's record if that reads, else a fresh record, and the message is sent
+// as usual. A save that cannot be written (a full disk, a read-only folder)
+// costs one warning and the game plays on; the last good save stays.
 //
 // Tests that load or save hold an engine::TemporaryDataDirectory
 // (engine/persist/TemporaryDataDirectory.h), so that they neither read nor
@@ -37,6 +39,13 @@ class SaveGameSystem : public Singleton<SaveGameSystem> {
   static std::string BinFilePath();
   static std::string JsonFilePath();
 
+  // The build's save file read as a start reads it, without a scene: damage
+  // is kept aside and the backup used, with warnings, and a recovered record
+  // is written back. Never throws for damage.
+  static SaveFileData ReadRecord();
+  // Writes the build's save file; FileAccessError when the disk refuses.
+  static void WriteRecord(const SaveFileData& record);
+
   static void Describe(engine::TypeBuilder<SaveGameSystem>& t);
 
  void OnStart() override;
@@ -48,7 +57,6 @@ class SaveGameSystem : public Singleton<SaveGameSystem> {
   void SaveInstance();
   void LoadInstance();
   void ResetInstance();
-  void LoadAndAnnounce();
 
   std::shared_ptr<SaveFileData> data = std::make_shared<SaveFileData>();
 };

@@ -68,11 +68,9 @@ std::string Session::Describe(const RaceResult& r) {
 }
 
 void StartAtStage(int stage) {
-  bool dev = engine::Application::IsDevelopmentBuild();
-  std::string path = dev ? SaveGameSystem::JsonFilePath() : SaveGameSystem::BinFilePath();
-  auto read = Persistent::ReadSaveFile(path, !dev);
-  SaveFileData data = read.record ? *read.record : SaveFileData{};
+  // Read as a start reads it, so a damaged save is kept aside and the
+  // wallets come from the backup, never overwritten with a fresh record.
+  SaveFileData data = SaveGameSystem::ReadRecord();
   data.currentStage = stage;
-  if (dev) Persistent::SaveJson(data, path);
-  else Persistent::SaveBin(data, path);
+  SaveGameSystem::WriteRecord(data);
 }

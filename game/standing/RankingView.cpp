@@ -20,7 +20,7 @@ void RankingView::OnCreate() {
 }
 
 void RankingView::ShowLevel(int stage) {
-  if (engine::UiLabel* label = levelText.Get()) label->SetText(std::to_string(stage + 1));
+  if (engine::UiLabel* label = levelText.Get()) label->SetText(std::to_string(static_cast<long long>(stage) + 1));
 }
 
 void RankingView::Sync(RankingSystem& ranking) {

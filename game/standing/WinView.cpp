@@ -33,7 +33,7 @@ void WinView::OnCreate() {
 }
 
 void WinView::SetLevelText(int level) {
-  if (engine::UiLabel* label = levelText.Get()) label->SetText(Fill(levelTextFormat, std::to_string(level + 1)));
+  if (engine::UiLabel* label = levelText.Get()) label->SetText(Fill(levelTextFormat, std::to_string(static_cast<long long>(level) + 1)));
 }
 
 std::string WinView::PlaceName(int place) {

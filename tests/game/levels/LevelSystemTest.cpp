@@ -144,6 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
                 true,
                 {{"LevelWon", "Level_9 complete (L9_0)", "L9", 9, 9, 0}},
                 10},
+        // The stage is a 32-bit count: the largest one stays, never wraps.
+        EndCase{"WinAtTheLargestStageStaysThere",
+                {.levels = 3, .loop = true, .loopBackIndex = 0},
+                2147483647,
+                true,
+                {{"LevelWon", "Level_2147483647 complete (L1_715827882)", "L1", 2147483647, 1, 715827882}},
+                2147483647},
         EndCase{"WinInALoopedVariation",
                 {.levels = 10, .loop = true, .loopBackIndex = 3},
                 17,
@@ -246,6 +253,24 @@ TEST_F(LevelSystemTest, TheHudShowsTheMendedStageWhereverItStandsInTheMainScene)
   RankingView* bar = engine::FindObjectOfType<RankingView>();
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->transform().Find("Level")->gameObject().GetComponent<engine::UiLabel>()->Text(), "1");
+}
+
+TEST_F(LevelSystemTest, TheHudShowsTheLargestStageWithoutWrapping) {
+  scenes.Set("Main", R"([
+      {"name": "Event Bus", "components": [{"type": "EventBus"}]},
+      {"name": "Save Game", "components": [{"type": "SaveGameSystem"}]},
+      {"name": "Level System", "components": [{"type": "LevelSystem", "mainScene": "scenes/Main.scene.json",
+          "levelScenes": ["scenes/L0.scene.json", "scenes/L1.scene.json"], "loop": true}]},
+      {"name": "Bar", "components": [{"type": "RankingSystem"},
+          {"type": "RankingView", "levelText": {"ref": "level", "component": "UiLabel"}}],
+       "children": [{"id": "level", "name": "Level", "components": [{"type": "UiRect"}, {"type": "UiLabel"}]}]}])");
+  scenes.Install(2);
+  WriteStage(2147483647);
+  eng.LoadScene("Main");
+  eng.RunFrames(2);
+  RankingView* bar = engine::FindObjectOfType<RankingView>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->transform().Find("Level")->gameObject().GetComponent<engine::UiLabel>()->Text(), "2147483648");
 }
 
 TEST_F(LevelSystemTest, NoLevelsFailsAtTheLookupAndLoadsNothing) {

@@ -101,13 +101,6 @@ TEST_P(SaveGameSystemTest, EachBuildReadsOnlyItsOwnFile) {
   EXPECT_NE(listener->received[0].get(), &SaveGameSystem::Data());  // the old record was replaced, not updated
 }
 
-TEST_P(SaveGameSystemTest, EmptyFileIsAFreshRecordNotDamage) {
-  Write(OwnFile(), "");
-  StartMainScene();
-  EXPECT_EQ(SaveGameSystem::Data(), SaveFileData{});
-  EXPECT_TRUE(KeptAside().empty());
-}
-
 TEST_P(SaveGameSystemTest, ResetDeletesBothFilesAndBackupsAndSendsNothing) {
   StartMainScene();
   engine::Log::Capture log;
@@ -151,13 +144,24 @@ TEST_P(SaveGameSystemTest, DamagedFileIsKeptAsideAndTheLoadEndsWithTheBackupOrAF
              {"wrong type", R"({"currentStage":"9"})"},
              {"not an object", "[9]"},
              {"wallet of floats", R"({"currentStage":9,"walletData":[1.5]})"},
-             {"binary bytes", stream}};
+             {"binary bytes", stream},
+             // No record in them: read as fresh, a good backup would be
+             // replaced by nothing at the next save.
+             {"empty", ""},
+             {"blank", " \n\t"},
+             {"null", "null"},
+             {"deeply nested", std::string(100000, '[') + std::string(100000, ']')},
+             {"a deep wallet", R"({"currentStage":9,"walletData":)" + std::string(5000, '[') + std::string(5000, ']') + "}"}};
   } else {
     cases = {{"truncated", stream.substr(0, stream.size() - 4)},
              {"no end record", stream.substr(0, stream.size() - 1)},
              {"foreign", "PK\x03\x04 not a record stream"},
              {"root not a string", header + "\x0A\x0B"},
-             {"damaged text inside", engine::nrbf::WriteStringStream(R"({"currentStage":)")}};
+             {"damaged text inside", engine::nrbf::WriteStringStream(R"({"currentStage":)")},
+             {"empty", ""},
+             {"blank text", engine::nrbf::WriteStringStream("  ")},
+             {"null text", engine::nrbf::WriteStringStream("null")},
+             {"deeply nested text", engine::nrbf::WriteStringStream(std::string(100000, '{'))}};
   }
   for (bool withBackup : {true, false}) {
     for (const auto& c : cases) {

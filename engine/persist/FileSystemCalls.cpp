@@ -1,0 +1,38 @@
+#include "engine/persist/FileSystemCalls.h"
+
+#include <fcntl.h>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+FileSystemCalls g_system;
+FileSystemCalls* g_current = &g_system;
+}  // namespace
+
+int FileSystemCalls::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+ssize_t FileSystemCalls::Read(int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); }
+ssize_t FileSystemCalls::ReadAt(int fd, void* buffer, std::size_t size, off_t offset) {
+  return ::pread(fd, buffer, size, offset);
+}
+ssize_t FileSystemCalls::Write(int fd, const void* bytes, std::size_t size) { return ::write(fd, bytes, size); }
+int FileSystemCalls::Sync(int fd) { return ::fsync(fd); }
+int FileSystemCalls::Close(int fd) { return ::close(fd); }
+int FileSystemCalls::Truncate(int fd, off_t size) { return ::ftruncate(fd, size); }
+int FileSystemCalls::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileSystemCalls::Unlink(const char* path) { return ::unlink(path); }
+int FileSystemCalls::MakeDirectory(const char* path, mode_t mode) { return ::mkdir(path, mode); }
+
+int FileSystemCalls::SyncDirectory(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int result = ::fsync(fd);
+  ::close(fd);
+  return result;
+}
+
+FileSystemCalls& FileSystemCalls::Current() { return *g_current; }
+void FileSystemCalls::Set(FileSystemCalls* calls) { g_current = calls ? calls : &g_system; }
+
+}  // namespace engine
