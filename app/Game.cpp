@@ -83,6 +83,7 @@ int Run(const Options& o) {
 
   engine::Engine engine;
   engine::Input::SetScreenSize(o.width, o.height);
+  if (o.mute) engine::Audio::SetMuted(true);
 
   bool headless = o.headless;
   engine::RenderSystem* render = nullptr;

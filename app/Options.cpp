@@ -25,6 +25,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   cli.add_option("--frames", o.frames, "Frames to render before the screenshot")->check(CLI::PositiveNumber);
   cli.add_flag("--check-content", o.checkContent, "Load every scene and template, report every error");
   cli.add_option("--content", o.contentDir, "The content folder (default: the one the game was built with)");
+  // The window's sound, input and pacing.
+  cli.add_flag("--mute", o.mute, "No sound this run (the saved volumes stay as they are)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -18,6 +18,9 @@ struct Options {
   bool checkContent = false;
   std::string contentDir;              // where content/ is; empty: next to the executable or the source tree
   float frameTime = 1.0f / 60.0f;      // fixed frame time of headless runs
+
+  // ---- the window's sound, input and pacing ----
+  bool mute = false;                   // no sound this run (the saved volumes stay)
 };
 
 // Parses argv. On --help or --version prints and returns the exit code 0;

@@ -91,7 +91,29 @@ void AudioSystem::PlayOneShot(const std::string& name, float volume, float pitch
   requested.Invoke(name);
   auto clip = Resolve(name);
   if (!clip) return;
-  mixer_->Play(std::move(clip), {.volume = volume, .pitch = pitch, .ignorePause = ignorePause});
+  Engine* e = Engine::CurrentOrNull();
+  const double now = e ? e->time().unscaledTime : 0.0;
+  Recent& r = recent_[name];
+  if (r.at >= 0 && now - r.at < kRetriggerSeconds && mixer_->IsPlaying(r.voice)) {
+    if (volume > r.volume) {
+      r.volume = volume;
+      mixer_->SetVolume(r.voice, volume);
+    }
+    return;
+  }
+  r = {now, mixer_->Play(std::move(clip), {.volume = volume, .pitch = pitch, .ignorePause = ignorePause}), volume};
+}
+
+void AudioSystem::PlayAt(const std::string& name, glm::vec3 position, float volume, float pitch) {
+  if (listener_) {
+    const float d = glm::distance(*listener_, position);
+    if (d > kNear) {
+      const float k = std::clamp(1.0f - (d - kNear) / (kFar - kNear), 0.0f, 1.0f);
+      volume *= k * k;
+    }
+    if (volume <= 0.0f) return;
+  }
+  PlayOneShot(name, volume, pitch);
 }
 
 SoundLoop AudioSystem::StartLoop(const std::string& name, float volume, float pitch) {
@@ -181,6 +203,9 @@ void Audio::PlayOneShot(const std::string& name, float volume, float pitch) {
 }
 void Audio::PlayInterface(const std::string& name, float volume) {
   if (auto* a = Current()) a->PlayOneShot(name, volume, 1.0f, true);
+}
+void Audio::PlayAt(const std::string& name, glm::vec3 position, float volume, float pitch) {
+  if (auto* a = Current()) a->PlayAt(name, position, volume, pitch);
 }
 SoundLoop Audio::StartLoop(const std::string& name, float volume, float pitch) {
   auto* a = Current();

@@ -15,7 +15,9 @@
 // same functions and hear nothing, and no sound is even synthesised.
 // Volumes are 0..1; pitch is playback speed (2 is an octave up).
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -70,7 +72,17 @@ class AudioSystem final : public EngineSubsystem {
   void Prepare();
 
   // ---- playing ---------------------------------------------------------------
+  // The same sound asked for again within kRetriggerSeconds does not start
+  // a second voice (two reports of one knock, a moment both the game and a
+  // feedback sequence voice): the first one plays at the louder volume.
+  static constexpr double kRetriggerSeconds = 0.06;
   void PlayOneShot(const std::string& name, float volume = 1.0f, float pitch = 1.0f, bool ignorePause = false);
+  // A one-shot at a place in the world: full volume within `kNear` units of
+  // the listener, fading to nothing at `kFar`. Without a listener, full volume.
+  static constexpr float kNear = 6.0f, kFar = 60.0f;
+  void PlayAt(const std::string& name, glm::vec3 position, float volume = 1.0f, float pitch = 1.0f);
+  void SetListener(std::optional<glm::vec3> position) { listener_ = position; }
+  std::optional<glm::vec3> Listener() const { return listener_; }
   SoundLoop StartLoop(const std::string& name, float volume = 1.0f, float pitch = 1.0f);
   // One music track at a time; another name crossfades to it, the same name
   // keeps playing.
@@ -114,6 +126,13 @@ class AudioSystem final : public EngineSubsystem {
   bool attached_ = false;
   float master_ = 1, sound_ = 1, music_ = 1;
   bool muted_ = false, paused_ = false;
+  struct Recent {
+    double at = -1;
+    VoiceId voice = 0;
+    float volume = 0;
+  };
+  std::map<std::string, Recent> recent_;
+  std::optional<glm::vec3> listener_;
   std::string musicName_;
   VoiceId musicVoice_ = 0;
   float musicVolume_ = 1;
@@ -127,6 +146,7 @@ class Audio {
   static void Register(const std::string& name, SoundRecipe recipe);
   static bool Has(const std::string& name);
   static void PlayOneShot(const std::string& name, float volume = 1.0f, float pitch = 1.0f);
+  static void PlayAt(const std::string& name, glm::vec3 position, float volume = 1.0f, float pitch = 1.0f);
   // For the interface: heard while the game is paused.
   static void PlayInterface(const std::string& name, float volume = 1.0f);
   static SoundLoop StartLoop(const std::string& name, float volume = 1.0f, float pitch = 1.0f);

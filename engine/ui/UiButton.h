@@ -1,6 +1,7 @@
 #pragma once
 // A button: a click (press and release over it) invokes `onClick`, whose
-// listeners are content-bound methods and code listeners.
+// listeners are content-bound methods and code listeners, after the UI
+// system's click sound.
 //
 //   {"type": "UiButton", "onClick": [{"target": {"ref": "win", "component": "WinView"},
 //                                     "method": "Continue"}]}

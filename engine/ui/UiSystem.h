@@ -20,6 +20,7 @@
 // the first one, so scenes need no extra object for it.
 #include <glm/glm.hpp>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -64,6 +65,10 @@ class UiSystem final : public EngineSubsystem {
   // any subsystem's render hook, so the list is full when the frame is drawn.
   void PaintIfDue();
   bool paintWithoutRenderer = false;
+
+  // The sound every button click plays (a name in the sound bank, heard
+  // while the game is paused too); empty for none.
+  std::string clickSound;
 
   void BeginFrame() override;
   void EndFrame() override;

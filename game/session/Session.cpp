@@ -11,11 +11,13 @@
 #include "game/levels/Persistent.h"
 #include "game/levels/SaveGameSystem.h"
 #include "game/race/Player.h"
+#include "game/sound/GameSounds.h"
 #include "game/track/PlayerReachedFinish.h"
 
 Session::Session(engine::Engine& engine, const std::string& contentRoot) : engine_(engine) {
   engine::content::Install(engine_, contentRoot);
-  engine_.Subsystem<engine::UiSystem>();
+  engine_.Subsystem<engine::UiSystem>().clickSound = "click";
+  GameSounds::RegisterAll();
   // Every main-scene load brings a new bus; listen on each.
   engine_.sceneLoaded.Add([this](engine::Scene, engine::LoadSceneMode mode) {
     if (mode != engine::LoadSceneMode::Single) return;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -21,5 +22,6 @@ void Wall::OnTriggerBegin(engine::Collider& other) {
   std::vector<engine::Rigidbody*> pieces;
   gameObject().GetComponentsInChildren<engine::Rigidbody>(pieces);
   for (engine::Rigidbody* piece : pieces) piece->SetKinematic(false);
+  if (!breakSound.empty()) engine::Audio::PlayAt(breakSound, transform().position());
   engine::Destroy(this);
 }

@@ -172,10 +172,10 @@ TEST(PlatformAudio, TheDiskDriverRecordsTheMix) {
     return c;
   });
   auto& platform = eng.Subsystem<engine::Platform>();
-  if (!platform.OpenAudio(audio)) {
-    unsetenv("SDL_AUDIODRIVER");
-    GTEST_SKIP() << "no disk audio driver";
-  }
+  // The disk driver is part of every SDL build: without it, a failure.
+  const bool open = platform.OpenAudio(audio);
+  if (!open) unsetenv("SDL_AUDIODRIVER");
+  ASSERT_TRUE(open) << "SDL's disk audio driver did not open";
   EXPECT_EQ(platform.AudioDriver(), "disk");
   engine::Audio::PlayOneShot("a440");
   SDL_Delay(400);
