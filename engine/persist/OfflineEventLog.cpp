@@ -20,7 +20,10 @@ std::filesystem::path OfflineEventLog::File() const { return PersistentData::Dir
 
 JsonLinesQueue& OfflineEventLog::Queue() {
   const auto file = File();
-  if (!queue_ || queue_->File() != file) queue_ = std::make_unique<JsonLinesQueue>(file, capacity_);
+  if (!queue_ || queue_->File() != file) {
+    queue_ = std::make_unique<JsonLinesQueue>(file, capacity_);
+    failing_ = false;  // another place, another chance
+  }
   return *queue_;
 }
 
@@ -29,8 +32,13 @@ void OfflineEventLog::Keep(OrderedJson event) {
   try {
     Queue().Append(event);
   } catch (const FileAccessError& e) {
-    Log::Warningf("{}: event not kept: {}", service_, e.what());
+    // Said once: a full disk would otherwise print a line per event.
+    if (!failing_) Log::Warningf("{}: events are not kept until the queue can be written again: {}", service_, e.what());
+    failing_ = true;
+    return;
   }
+  if (failing_) Log::Infof("{}: events are kept again", service_);
+  failing_ = false;
 }
 
 void OfflineEventLog::SetCapacity(std::size_t lines) {

@@ -4,7 +4,7 @@
 // data directory, waiting for an upload. The file follows the directory,
 // which tests and --data-dir may change at any time. Keeping an event never
 // fails the caller: a queue that cannot be written (storage full, no
-// permission) costs that event and a warning.
+// permission) costs that event, and one warning until it works again.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -35,6 +35,7 @@ class OfflineEventLog {
   std::size_t capacity_;
   std::function<std::int64_t()> clock_ = WallClock;
   std::unique_ptr<JsonLinesQueue> queue_;
+  bool failing_ = false;
 };
 
 }  // namespace engine

@@ -90,23 +90,27 @@ void SafeFile::Save(std::string_view bytes) const {
       throw FileAccessError(path_.string(), "damaged (" + problem + ") and cannot be moved aside (" + why +
                                                 "), so it is not overwritten");
     Log::Warningf("Damaged file kept as {} ({})", aside, problem);
-  } else if (file == State::Good) {
-    // The backup matters less than the file: a backup that cannot be kept
-    // costs a warning, never the save.
+  }
+  // The backup matters less than the file: a backup that cannot be kept
+  // costs a warning (once the file itself is written; if that fails too, the
+  // caller hears of it), never the save.
+  std::string backupFailure;
+  if (file == State::Good) {
     std::string old, oldProblem;
     const State backup = Examine(BackupPath(), old, oldProblem);
     std::string why;
     if (backup == State::Damaged && MoveAsideOrExplain(BackupPath(), why).empty()) {
-      Log::Warningf("Backup not written: the damaged backup {} cannot be moved aside ({})", BackupPath().string(), why);
+      backupFailure = "the damaged backup " + BackupPath().string() + " cannot be moved aside (" + why + ")";
     } else if (backup != State::Good || old != current) {
       try {
         FileAccess::WriteAtomically(BackupPath(), current);
       } catch (const FileAccessError& e) {
-        Log::Warningf("Backup not written: {}", e.what());
+        backupFailure = e.what();
       }
     }
   }
   FileAccess::WriteAtomically(path_, bytes);
+  if (!backupFailure.empty()) Log::Warningf("Backup not written: {}", backupFailure);
 }
 
 void SafeFile::Remove() const {

@@ -15,8 +15,14 @@ RACER_REGISTER_COMPONENT(SaveGameSystem);
 namespace {
 
 // A failing disk is said once, not after every race; a save that works again
-// is said too. Across main-scene reloads, so not a member.
-bool g_saveFailing = false;
+// is said too. Across main-scene reloads, so not a member; by file, so a
+// data folder given anew is a fresh start.
+std::string g_failingSave;
+// The record that could not be written. The main scene is loaded again after
+// every race and reads the file again: while the disk refuses, the file is
+// behind, and the next main scene starts from this instead, so the session
+// keeps its progress.
+SaveFileData g_unsaved;
 
 bool Bin() { return !engine::Application::IsDevelopmentBuild(); }
 std::string OwnPath() { return Bin() ? SaveGameSystem::BinFilePath() : SaveGameSystem::JsonFilePath(); }
@@ -90,16 +96,24 @@ void SaveGameSystem::SaveInstance() {
   try {
     WriteRecord(*data);
   } catch (const engine::FileAccessError& e) {
-    if (!g_saveFailing)
+    if (g_failingSave != OwnPath())
       engine::Log::Warningf("Progress could not be saved ({}); playing on, the last good save is kept", e.what());
-    g_saveFailing = true;
+    g_failingSave = OwnPath();
+    g_unsaved = *data;
     return;
   }
-  if (g_saveFailing) engine::Log::Info("Progress is being saved again");
-  g_saveFailing = false;
+  if (g_failingSave == OwnPath()) engine::Log::Info("Progress is being saved again");
+  g_failingSave.clear();
 }
 
-void SaveGameSystem::LoadInstance() { data = std::make_shared<SaveFileData>(ReadRecord()); }
+void SaveGameSystem::LoadInstance() {
+  if (g_failingSave == OwnPath()) {
+    data = std::make_shared<SaveFileData>(g_unsaved);
+    SaveInstance();  // the disk may take it now
+    return;
+  }
+  data = std::make_shared<SaveFileData>(ReadRecord());
+}
 
 void SaveGameSystem::ResetInstance() {
   // A backup left behind would bring the old progress back after the next

@@ -10,7 +10,8 @@
 // time>" (never deleted) with a warning; the load then ends with the
 // backup's record if that reads, else a fresh record, and the message is sent
 // as usual. A save that cannot be written (a full disk, a read-only folder)
-// costs one warning and the game plays on; the last good save stays.
+// costs one warning and the game plays on; the last good save stays on the
+// disk, and later main scenes of the session go on from the unsaved record.
 //
 // Tests that load or save hold an engine::TemporaryDataDirectory
 // (engine/persist/TemporaryDataDirectory.h), so that they neither read nor

@@ -46,7 +46,7 @@ TEST_F(AnalyticsServiceTest, AnUnwritableQueueCostsTheEventNotTheGame) {
   engine::FileAccess::CreateDirectories(AnalyticsService::QueueFile() / "x");
   engine::Log::Capture log;
   EXPECT_NO_THROW(AnalyticsService::AddDesignEvent("lost"));
-  EXPECT_TRUE(log.ContainsText("event not kept"));
+  EXPECT_TRUE(log.ContainsText("events are not kept"));
 }
 
 }  // namespace
