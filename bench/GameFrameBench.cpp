@@ -1,11 +1,14 @@
 // The real game drawn at 720x1280 on this machine's GL: Track01 from
 // content, its HUD and cameras, the autopilot racing. Reports the median and
-// 99th percentile of whole frames (simulation, UI and drawing together).
+// 99th percentile of whole frames (simulation, UI and drawing together), and
+// the CPU time of the whole process per frame (the software renderer's
+// threads included): the work itself, which a busy machine disturbs less.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -43,12 +46,19 @@ void RenderGameLevel(benchmark::State& state) {
         rs.Finish();
       };
       for (int i = 0; i < 90; ++i) step();  // start-up scene, main scene, level, first glyphs
+      auto processCpu = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+      };
       std::vector<double> ms;
+      const double cpu0 = processCpu();
       for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         step();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
       }
+      state.counters["work_ms"] = (processCpu() - cpu0) / static_cast<double>(ms.size());
       std::sort(ms.begin(), ms.end());
       auto pct = [&](double q) {
         return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))];

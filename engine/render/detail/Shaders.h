@@ -188,9 +188,12 @@ void main() {
 // One source, four programs: software GL runs every branch of a shader for
 // every pixel, so plain panels must not pay for text and pie fills. The
 // render system prefixes "#version 300 es" and one of UI_SHAPE, UI_SPRITE,
-// UI_TEXT, UI_RADIAL (any quad, with a pie fill).
+// UI_TEXT, UI_RADIAL (any quad, with a pie fill). Full precision: Mesa's
+// software GL runs mediump as 16-bit floats with a conversion at every step,
+// which made the HUD cost as much as the whole lit scene; pixel positions up
+// to 1280 want the precision anyway.
 inline constexpr const char* kUiFS = R"(
-precision mediump float;
+precision highp float;
 in vec2 vUV;
 in vec4 vColor;
 in vec4 vColor2;
