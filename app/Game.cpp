@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/Stats.h"
 #include "game/session/Session.h"
 #include "engine/content/Content.h"
 #include "engine/core/Application.h"
@@ -76,9 +77,10 @@ int Run(const Options& o) {
   std::string content = FindContent(o);
   if (o.checkContent) return CheckContent(content);
   if (!ContentIsPlayable(content)) return 1;
+  if (!o.dataDir.empty()) engine::PersistentData::SetDirectory(o.dataDir);
+  if (o.stats > 0) return RunStats(o, content);
 
   if (o.seed) Orbek::Random::Random::SetGlobalSeed(*o.seed);
-  if (!o.dataDir.empty()) engine::PersistentData::SetDirectory(o.dataDir);
   if (o.level) StartAtStage(*o.level);
 
   engine::Engine engine;

@@ -27,6 +27,12 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   cli.add_option("--content", o.contentDir, "The content folder (default: the one the game was built with)");
   // The window's sound, input and pacing.
   cli.add_flag("--mute", o.mute, "No sound this run (the saved volumes stay as they are)");
+  auto* statsOpt = cli.add_option("--stats", o.stats,
+                                  "Race statistics: every level with seeds 1..N for three drivers; "
+                                  "writes stats.json and stats.png in the data folder, never a save")
+                       ->check(CLI::Range(1, 100000));
+  auto* jobsOpt = cli.add_option("--jobs", o.jobs, "Worker processes for --stats (default: one per core)")
+                      ->check(CLI::Range(1, 1024));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -47,6 +53,19 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
     }
     o.width = std::stoi(m[1]);
     o.height = std::stoi(m[2]);
+  }
+  if (*jobsOpt && !*statsOpt) {
+    std::fprintf(stderr, "racer: --jobs is for --stats\n");
+    return 2;
+  }
+  if (*statsOpt) {
+    // The statistics choose their own seeds, races and stages.
+    for (const char* flag : {"--seed", "--races", "--screenshot", "--frames", "--check-content"}) {
+      if (cli.count(flag) > 0) {
+        std::fprintf(stderr, "racer: --stats plays every level with seeds 1..N headless; drop %s\n", flag);
+        return 2;
+      }
+    }
   }
   if (!o.screenshot.empty() && o.frames == 0) o.frames = 60;
   if (!o.screenshot.empty() && o.headless) {

@@ -21,6 +21,10 @@ struct Options {
 
   // ---- the window's sound, input and pacing ----
   bool mute = false;                   // no sound this run (the saved volumes stay)
+
+  // ---- race statistics ----
+  int stats = 0;                       // --stats N: race statistics over seeds 1..N; 0 is off
+  int jobs = 0;                        // worker processes for --stats; 0: one per core
 };
 
 // Parses argv. On --help or --version prints and returns the exit code 0;

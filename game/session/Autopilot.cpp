@@ -104,9 +104,9 @@ void Autopilot::NewRace(PlayerController& controller) {
   // This race's form. Draws happen in a fixed order (form, then one per
   // piece in scene order), so a seed replays the same decisions.
   const float sight = random_.NextFloat();
-  form_.lookAhead = 14.0f + 16.0f * sight;
-  form_.boosterChance = 0.2f + 0.75f * random_.NextFloat();
-  form_.wallChance = 0.15f + 0.8f * random_.NextFloat();
+  form_.lookAhead = skill_.lookAhead.Draw(sight);
+  form_.boosterChance = skill_.boosterChance.Draw(random_.NextFloat());
+  form_.wallChance = skill_.wallChance.Draw(random_.NextFloat());
   pieces_.clear();
   for (Obstacle* o : e.FindObjectsOfType<Obstacle>())
     pieces_.push_back({Piece::Kind::Crate, o->transform().position(), o->Id(), true});
@@ -121,6 +121,22 @@ void Autopilot::NewRace(PlayerController& controller) {
   watchAt_ = e.time().time;
   freeUntil_ = -1.0;
   freeSide_ = 1.0f;
+  late_.clear();
+  handsOff_ = false;
+}
+
+float Autopilot::Delayed(float steer, float frameTime) {
+  const auto frames = static_cast<std::size_t>(std::lround(skill_.reaction / std::max(frameTime, 1e-4f)));
+  if (frames == 0) return steer;
+  late_.push_back(steer);
+  if (late_.size() <= frames) {
+    // Not reacting yet: the finger rests where it went down, just off
+    // centre so that the touch starts the race.
+    return late_.front() < 0 ? -0.05f : 0.05f;
+  }
+  const float out = late_.front();
+  late_.pop_front();
+  return out;
 }
 
 void Autopilot::Release() {
@@ -165,6 +181,13 @@ void Autopilot::Steer() {
   }
   auto* rect = stick->GetComponent<engine::UiRect>();
   if (!rect) return;
+  if (handsOff_) return;
+  if (skill_.idle && pc->IsPlaying()) {
+    // The touch has started the race; from here on the stick reads zero.
+    Release();
+    handsOff_ = true;
+    return;
+  }
 
   for (std::size_t i = 0; i < pieces_.size();)
     if (Alive(pieces_[i])) ++i;
@@ -192,6 +215,8 @@ void Autopilot::Steer() {
     lane_ = ChooseLane(p, lane_, pieces_, form_);
     steer = SteerToward(p, v, lane_);
   }
+  if (skill_.idle) steer = 0.05f;
+  steer = Delayed(steer, static_cast<float>(e.time().deltaTime));
   // The first touch must steer (a zero input never starts the race).
   if (std::abs(steer) < 0.05f) steer = steer < 0 ? -0.05f : 0.05f;
 

@@ -10,9 +10,16 @@
 // it wins some races and loses others, and the same seed plays the same
 // races. Crates are always avoided and a racer pinned against something is
 // steered free, so it never gets stuck.
+//
+// How good it is as a whole is its Skill: the ranges the forms are drawn
+// from and how late it reacts. The headless game plays Uneven(); the race
+// statistics compare Best(), Average() and Idle() (one touch to start the
+// race, then hands off the screen).
 #include <glm/glm.hpp>
+#include <deque>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -31,6 +38,34 @@ class Autopilot {
     float lookAhead = 26.0f;     // units of track it plans over
     float boosterChance = 0.8f;  // share of boosters it goes for
     float wallChance = 0.7f;     // share of walls it steers round instead of through
+  };
+
+  // A share or a distance drawn per race: from + span * u, u uniform in [0, 1).
+  struct Range {
+    float from = 0.0f;
+    float span = 0.0f;
+    float Draw(float u) const { return from + span * u; }
+  };
+
+  struct Skill {
+    Range lookAhead{14.0f, 16.0f};     // units of track planned over
+    Range boosterChance{0.2f, 0.75f};  // share of boosters it goes for
+    Range wallChance{0.15f, 0.8f};     // share of walls it steers round
+    // Seconds of game time between what it sees and its finger moving; a
+    // typical thumb on a phone is 0.15-0.3 s.
+    float reaction = 0.0f;
+    // One touch to start the race, then never another: the driver who does
+    // not steer.
+    bool idle = false;
+
+    static Skill Uneven() { return {}; }
+    static Skill Best() { return {{30.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}, 0.0f, false}; }
+    static Skill Average() { return {{14.0f, 8.0f}, {0.25f, 0.5f}, {0.2f, 0.5f}, 0.25f, false}; }
+    static Skill Idle() {
+      Skill s;
+      s.idle = true;
+      return s;
+    }
   };
 
   // What the pilot plans around, read once per race (the pieces do not move;
@@ -57,16 +92,23 @@ class Autopilot {
   static float ChooseLane(glm::vec3 position, float current, const std::vector<Piece>& pieces, const Form& form);
 
   const Form& CurrentForm() const { return form_; }
+  // Takes effect from the next race on.
+  void SetSkill(const Skill& skill) { skill_ = skill; }
+  const Skill& CurrentSkill() const { return skill_; }
 
  private:
   void Steer();
   bool TapContinue();
   void Release();
   void NewRace(PlayerController& controller);
+  float Delayed(float steer, float frameTime);
 
   static constexpr int kFinger = 1;
   Orbek::Random::Random random_;
+  Skill skill_;
   Form form_;
+  std::deque<float> late_;   // steering still on its way to the finger, oldest first
+  bool handsOff_ = false;    // an idle driver that has started its race
   std::vector<Piece> pieces_;
   engine::Ref<PlayerController> controller_;
   engine::Ref<engine::Joystick> stick_;

@@ -33,6 +33,9 @@ class Session {
 
   static std::string Describe(const RaceResult& r);
 
+  // The headless player, to set its skill before the races.
+  Autopilot& Pilot() { return pilot_; }
+
  private:
   void Finished(int place);
   engine::Engine& engine_;

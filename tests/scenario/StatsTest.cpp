@@ -1,0 +1,179 @@
+// racer --stats, run as the player would run it: the real executable on the
+// real content. One level, one seed: the table, stats.json and stats.png
+// come out in the data folder, and nothing else does (no save, no event
+// queues). Then the summary's arithmetic on a small table of races, and the
+// flags it refuses.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "app/StatsReport.h"
+#include "engine/core/Registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int exitCode = -1;
+  std::string out;
+};
+
+// Runs the game with HOME and XDG_DATA_HOME pointing into `home`, so the
+// default data folder is one the test can look into.
+Ran Racer(const std::string& args, const fs::path& home) {
+  const std::string command = "HOME='" + home.string() + "' XDG_DATA_HOME='" + (home / "share").string() + "' '" +
+                              std::string(RACER_BINARY_DIR) + "/racer' " + args + " 2>'" + (home / "stderr").string() +
+                              "'";
+  Ran run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class StatsRun : public ::testing::Test {
+ protected:
+  StatsRun() {
+    char pattern[] = "/tmp/racer-stats-test-XXXXXX";
+    home = mkdtemp(pattern);
+  }
+  ~StatsRun() override {
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+  }
+  fs::path home;
+};
+
+std::set<std::string> FilesUnder(const fs::path& dir) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); ++it)
+    names.insert(fs::relative(it->path(), dir).string());
+  return names;
+}
+
+TEST_F(StatsRun, OneLevelOneSeedWritesTheTableTheJsonAndTheChartAndNoSave) {
+  const Ran run = Racer("--stats 1 --level 0 --jobs 3", home);
+  ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 3) << run.exitCode << "\n" << run.out;
+  // The table: the level and one row per driver, with the columns named.
+  EXPECT_NE(run.out.find("Track01 (level 1 of 1, 1 seeds)"), std::string::npos) << run.out;
+  for (const char* word : {"driver", "win", "place", "worst", "last", "gap", "coins", "longest", "vehicles",
+                           "\n  best ", "\n  average ", "\n  idle "})
+    EXPECT_NE(run.out.find(word), std::string::npos) << word << "\n" << run.out;
+
+  const fs::path data = home / "share" / "racer";
+  // Only the two outputs: the races kept their saves and queues elsewhere.
+  EXPECT_EQ(FilesUnder(data), (std::set<std::string>{"stats.json", "stats.png"}));
+  EXPECT_EQ(FilesUnder(home), (std::set<std::string>{"share", "share/racer", "share/racer/stats.json",
+                                                      "share/racer/stats.png", "stderr"}));
+
+  std::ifstream in(data / "stats.json");
+  const engine::Json j = engine::Json::parse(in);
+  EXPECT_EQ(j["seeds"], 1);
+  EXPECT_EQ(j["drivers"], engine::Json({"best", "average", "idle"}));
+  ASSERT_EQ(j["levels"].size(), 1u);
+  EXPECT_EQ(j["levels"][0]["name"], "Track01");
+  for (const char* driver : {"best", "average", "idle"}) {
+    SCOPED_TRACE(driver);
+    const engine::Json& d = j["levels"][0]["drivers"][driver];
+    EXPECT_EQ(d["races"], 1);
+    const double rate = d["winRate"];
+    EXPECT_TRUE(rate == 0.0 || rate == 1.0);
+    EXPECT_GE(d["worstPlace"].get<int>(), 1);
+    EXPECT_LE(d["worstPlace"].get<int>(), 4);
+  }
+  ASSERT_EQ(j["races"].size(), 3u);
+  for (const engine::Json& r : j["races"]) {
+    EXPECT_EQ(r["seed"], 1);
+    EXPECT_EQ(r["level"], "Track01");
+    EXPECT_EQ(r["racers"], 4);
+    EXPECT_FALSE(r.contains("error")) << r.dump();
+    if (r["place"].get<int>() >= 0) {
+      EXPECT_GT(r["humanTime"].get<double>(), 5.0);
+      EXPECT_LT(r["humanTime"].get<double>(), 120.0);
+    }
+  }
+
+  // A PNG of the chart's size: 8-byte signature, then IHDR with width and height.
+  std::ifstream png(data / "stats.png", std::ios::binary);
+  std::string head(24, '\0');
+  png.read(head.data(), 24);
+  ASSERT_EQ(head.substr(1, 3), "PNG");
+  auto be32 = [&](int at) {
+    return (static_cast<unsigned char>(head[at]) << 24) | (static_cast<unsigned char>(head[at + 1]) << 16) |
+           (static_cast<unsigned char>(head[at + 2]) << 8) | static_cast<unsigned char>(head[at + 3]);
+  };
+  EXPECT_GE(be32(16), 720);
+  EXPECT_EQ(be32(20), 560);
+}
+
+TEST_F(StatsRun, RefusesFlagsThatDoNotFit) {
+  for (const char* args : {"--stats 0", "--stats x", "--stats 2 --seed 3", "--stats 2 --races 4", "--jobs 2",
+                           "--stats 1 --jobs 0", "--stats 1 --level 99"}) {
+    SCOPED_TRACE(args);
+    const Ran run = Racer(args, home);
+    EXPECT_EQ(run.exitCode, 2);
+    std::ifstream err(home / "stderr");
+    std::stringstream text;
+    text << err.rdbuf();
+    EXPECT_NE(text.str().find("racer:"), std::string::npos) << text.str();
+  }
+  EXPECT_FALSE(fs::exists(home / "share" / "racer")) << "a refused run writes nothing";
+}
+
+// The summary of a small made-up table: places count from 1, a human who
+// never crossed counts as last, the gap is a median of human minus best
+// rival, and races that threw or overran are listed as problems.
+TEST(StatsSummary, PlacesGapsAndProblems) {
+  auto race = [](int place, double human, double rival, bool overCap = false, std::string error = "") {
+    StatsRace r;
+    r.level = "T";
+    r.racers = 4;
+    r.place = place;
+    r.humanTime = human;
+    r.bestRivalTime = rival;
+    r.overCap = overCap;
+    r.error = std::move(error);
+    r.vehicles = place == 0 ? "Car>Flyer" : "Car";
+    return r;
+  };
+  std::vector<app::StatsRow> rows = {
+      {0, 0, 3, race(0, 30.0, 31.5), {}},  // won by 1.5 s
+      {0, 0, 1, race(0, 30.0, 30.5), {}},  // won by 0.5 s
+      {0, 0, 2, race(2, 33.0, 30.0), {}},  // third, 3 s behind
+      {0, 0, 4, race(-1, -1, 29.0, true), {}},
+      {0, 1, 1, race(-1, -1, -1, false, "boom"), {}},
+  };
+  const app::StatsSummary s = app::Summarise({"T"}, 4, 120.0, rows);
+  const app::StatsCell& best = s.cells[0][0];
+  EXPECT_EQ(best.races, 4);
+  EXPECT_EQ(best.wins, 2);
+  EXPECT_DOUBLE_EQ(best.WinRate(), 0.5);
+  EXPECT_DOUBLE_EQ(best.meanPlace, (1 + 1 + 3 + 4) / 4.0);
+  EXPECT_EQ(best.worstPlace, 4);
+  EXPECT_EQ(best.last, 1);
+  ASSERT_TRUE(best.medianGap.has_value());
+  EXPECT_DOUBLE_EQ(*best.medianGap, -0.5) << "median of -1.5, -0.5 and +3";
+  ASSERT_EQ(best.vehicles.size(), 2u);
+  EXPECT_EQ(best.vehicles[0], (std::pair<std::string, int>{"Car", 2}));
+  EXPECT_EQ(s.cells[0][1].problems, 1);
+  EXPECT_FALSE(s.cells[0][1].medianGap.has_value());
+  ASSERT_EQ(s.problems.size(), 2u);
+  // By driver, then seed: best's overrun first, then average's throw.
+  EXPECT_NE(s.problems[0].find("T best seed 4: still racing after 120 s"), std::string::npos) << s.problems[0];
+  EXPECT_NE(s.problems[1].find("T average seed 1: threw: boom"), std::string::npos) << s.problems[1];
+  const std::string table = app::FormatTable(s);
+  EXPECT_NE(table.find("-0.50"), std::string::npos) << table;
+}
+
+}  // namespace
