@@ -32,6 +32,7 @@ void RankingSystem::GetReferences() {
   Finish* finish = engine::FindObjectOfType<Finish>();
   if (!human) engine::Log::Warning("RankingSystem: no racer with a PlayerController in the loaded scenes");
   if (!finish) engine::Log::Warning("RankingSystem: no Finish in the loaded scenes");
+  levelCurves = engine::FindObjectOfType<LevelHandicap>();
   startZ = human ? human->transform().position().z : 0.0f;
   finishZ = human && finish ? finish->transform().position().z : startZ;
 }
@@ -43,6 +44,9 @@ float RankingSystem::GetProgressOfPlayer(const Player& racer) const {
 }
 
 float RankingSystem::GetAIHandicap(float aiProgress, float humanProgress) const {
+  if (const LevelHandicap* level = levelCurves.Get())
+    return level->handicapCurveByProgress.Evaluate(aiProgress) *
+           level->handicapCurveByLead.Evaluate(aiProgress - humanProgress);
   return handicapCurveByProgress.Evaluate(aiProgress) * handicapCurveByLead.Evaluate(aiProgress - humanProgress);
 }
 

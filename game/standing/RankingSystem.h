@@ -8,7 +8,8 @@
 // factor on its vehicle's speed) is set each pass to
 //   handicapCurveByProgress(own progress) * handicapCurveByLead(own - player)
 // where the lead is positive when the AI is ahead. The human racer's handicap
-// is never touched.
+// is never touched. A level that carries a LevelHandicap has its curves used
+// in place of these two while it is the loaded level.
 //
 // Life cycle, from the level messages only: LevelLoaded finds the racers and
 // the two z positions, LevelStarted starts the per-frame pass (a second one
@@ -24,6 +25,7 @@
 #include "engine/core/Sequence.h"
 #include "game/foundations/tasks/Task.h"
 #include "game/foundations/views/View.h"
+#include "game/standing/LevelHandicap.h"
 
 class Player;
 
@@ -39,6 +41,8 @@ class RankingSystem : public engine::Component, public Orbek::Views::IViewable {
   // 0 at the start line, 1 at the finish line; 0 when the two coincide.
   float GetProgressOfPlayer(const Player& player) const;
   float GetAIHandicap(float aiProgress, float playerProgress) const;
+  // The level's own curves, found by GetReferences; null when it has none.
+  const LevelHandicap* LevelCurves() const { return levelCurves.Get(); }
 
   const std::vector<engine::Ref<Player>>& AIPlayers() const { return aiPlayers; }
   Player* HumanPlayer() const { return player.Get(); }
@@ -62,6 +66,7 @@ class RankingSystem : public engine::Component, public Orbek::Views::IViewable {
   float progressOfBestAI = 0.0f;
   std::vector<engine::Ref<Player>> aiPlayers;
   engine::Ref<Player> player;
+  engine::Ref<LevelHandicap> levelCurves;
   std::unique_ptr<Orbek::Tasks::Task<>> rankTask;
   float startZ = 0.0f;   // world z of the human racer when the level loaded
   float finishZ = 0.0f;  // world z of the finish line

@@ -1,5 +1,7 @@
 #include "game/standing/RankingSystem.h"
 
+#include "game/standing/LevelHandicap.h"
+
 #include "StandingFixture.h"
 
 namespace {
@@ -110,6 +112,36 @@ TEST_F(RankingSystemTest, ALevelLoadedAgainBeforeTheStartMeasuresFromTheNewStart
   Started();
   EXPECT_FLOAT_EQ(ranking->PlayerProgress(), 0.0f);
   EXPECT_FLOAT_EQ(ranking->ProgressOfBestAI(), 0.5f);
+}
+
+// A level with curves of its own is banded by them; the next level without
+// any goes back to the ranking system's.
+TEST_F(RankingSystemTest, ALevelsOwnCurvesReplaceTheRankingSystemsWhileItIsLoaded) {
+  RubberBand(*ranking);
+  Player* human = Human(0);
+  Player* ai = AI(50);
+  Finish* finish = FinishAt(100);
+  auto* own = eng.CreateObject("Level Handicap")->AddComponent<LevelHandicap>();
+  own->handicapCurveByProgress = engine::AnimationCurve::Linear(0, 2.0f, 1, 1.0f);
+  own->handicapCurveByLead = engine::AnimationCurve::Linear(-1, 0.25f, 1, 0.75f);
+  Loaded();
+  MoveTo(human, 40);
+  Started();
+  EXPECT_EQ(ranking->LevelCurves(), own);
+  EXPECT_FLOAT_EQ(ai->Handicap(), 1.5f * 0.525f) << "own curves at progress 0.5, lead 0.1";
+  Won();
+
+  for (engine::GameObject* o : {&human->gameObject(), &ai->gameObject(), &finish->gameObject(), &own->gameObject()})
+    eng.Destroy(o);
+  eng.FlushDestruction();
+  Human(0);
+  Player* next = AI(50);
+  FinishAt(100);
+  Loaded();
+  Started();
+  EXPECT_EQ(ranking->LevelCurves(), nullptr);
+  EXPECT_FLOAT_EQ(next->Handicap(), ranking->handicapCurveByProgress.Evaluate(0.5f) *
+                                        ranking->handicapCurveByLead.Evaluate(0.5f));
 }
 
 TEST_F(RankingSystemTest, ALevelWithoutFinishOrHumanMeasuresZeroAndSaysSo) {
