@@ -47,6 +47,13 @@ class InvalidOperationError : public Failure {
   using Failure::Failure;
 };
 
+// A dictionary was asked for a key it does not hold.
+class KeyNotFoundError : public Failure {
+ public:
+  explicit KeyNotFoundError(const std::string& key)
+      : Failure("The given key '" + key + "' was not present in the dictionary.") {}
+};
+
 // Bad content: names the file, the object path inside it and the field.
 class ContentError : public Failure {
  public:

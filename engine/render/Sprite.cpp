@@ -237,6 +237,120 @@ glm::ivec2 ReadSize(const Json& j, ReadContext& c) {
   return {static_cast<int>(v.x), static_cast<int>(v.y)};
 }
 
+std::shared_ptr<Texture> GeneratedTexture(const Json& json, ReadContext& c);
+
+// Straight-alpha "over": `src` (tinted) on top of what `dst` holds.
+Color Over(Color dst, Color src) {
+  const float a = src.a + dst.a * (1 - src.a);
+  if (a <= 0) return Color::Clear();
+  auto mix = [&](float d, float s) { return (s * src.a + d * dst.a * (1 - src.a)) / a; };
+  return {mix(dst.r, src.r), mix(dst.g, src.g), mix(dst.b, src.b), a};
+}
+
+// Bilinear sample of a sprite's rectangle at (u, v) in 0..1; transparent
+// outside it.
+Color Sample(const Texture& t, glm::vec4 rect, float u, float v) {
+  if (u < 0 || v < 0 || u > 1 || v > 1) return Color::Clear();
+  const float x = rect.x + u * rect.z - 0.5f, y = rect.y + v * rect.w - 0.5f;
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+  const int minX = static_cast<int>(rect.x), minY = static_cast<int>(rect.y);
+  const int maxX = static_cast<int>(rect.x + rect.z) - 1, maxY = static_cast<int>(rect.y + rect.w) - 1;
+  auto at = [&](int px, int py) { return t.GetPixel(std::clamp(px, minX, maxX), std::clamp(py, minY, maxY)); };
+  Color a = at(x0, y0), b = at(x0 + 1, y0), cc = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
+  auto lerp = [](Color p, Color q, float f) {
+    return Color{p.r + (q.r - p.r) * f, p.g + (q.g - p.g) * f, p.b + (q.b - p.b) * f, p.a + (q.a - p.a) * f};
+  };
+  return lerp(lerp(a, b, fx), lerp(cc, d, fx), fy);
+}
+
+// A picture painted from layers, bottom first: generated shapes or other
+// sprites, each stretched into its rectangle and turned about its centre.
+//   {"generate": "layers", "size": [128, 128], "layers": [
+//     {"shape": "circle", "color": "#f5b400", "rect": [0, 0, 128, 128]},
+//     {"shape": "roundedRect", "radius": 6, "color": "#fff", "rect": [40, 20, 48, 88], "rotation": 20},
+//     {"sprite": "sprites/Coin.json", "rect": [8, 8, 40, 40], "color": [1, 1, 1, 0.5]}]}
+std::shared_ptr<Texture> LayeredTexture(const Json& json, glm::ivec2 size, ReadContext& c) {
+  c.field = "layers";
+  if (!json.contains("layers") || !json["layers"].is_array() || json["layers"].empty())
+    c.Fail("expected a non-empty list of layers");
+  // A sprite that shows itself, directly or through others, would never end.
+  static int depth = 0;
+  if (depth >= 8) c.Fail("layers nest more than 8 deep (does a sprite contain itself?)");
+  struct Nesting {
+    Nesting() { ++depth; }
+    ~Nesting() { --depth; }
+  } nesting;
+  auto out = std::make_shared<Texture>(size.x, size.y);
+  const Json& layers = json["layers"];
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const std::string where = "layers[" + std::to_string(i) + "]";
+    const Json& l = layers[i];
+    c.field = where;
+    if (!l.is_object() || (l.contains("shape") == l.contains("sprite")))
+      c.Fail("expected {\"shape\": ...} or {\"sprite\": \"sprites/....json\"} with a \"rect\"");
+    glm::vec4 rect{0, 0, static_cast<float>(size.x), static_cast<float>(size.y)};
+    if (l.contains("rect")) {
+      c.field = where + ".rect";
+      FieldCodec<glm::vec4>::Read(rect, l["rect"], c);
+      if (rect.z <= 0 || rect.w <= 0 || rect.z > 4096 || rect.w > 4096) c.Fail("width and height must be 1..4096 pixels");
+    }
+    float rotation = 0;
+    if (l.contains("rotation")) {
+      c.field = where + ".rotation";
+      FieldCodec<float>::Read(rotation, l["rotation"], c);
+    }
+    Color tint = Color::White();
+    std::shared_ptr<const Texture> source;
+    glm::vec4 from;
+    if (l.contains("sprite")) {
+      c.field = where + ".sprite";
+      std::shared_ptr<const Sprite> sprite;
+      FieldCodec<std::shared_ptr<const Sprite>>::Read(sprite, l["sprite"], c);
+      if (!sprite || !sprite->texture) c.Fail("no such sprite");
+      source = sprite->texture;
+      from = sprite->rect;
+      if (l.contains("color")) {
+        c.field = where + ".color";
+        FieldCodec<Color>::Read(tint, l["color"], c);
+      }
+    } else {
+      Json shape = l;
+      shape.erase("rect");
+      shape.erase("rotation");
+      shape["generate"] = shape["shape"];
+      shape.erase("shape");
+      if (!shape.contains("size")) shape["size"] = {std::lround(rect.z), std::lround(rect.w)};
+      ReadContext inner = c;
+      inner.field.clear();
+      const std::string file = c.file;
+      inner.file = file + " (" + where + ")";
+      source = GeneratedTexture(shape, inner);
+      from = {0, 0, static_cast<float>(source->Width()), static_cast<float>(source->Height())};
+    }
+    // Every pixel of the turned rectangle's bounds, mapped back into the layer.
+    const glm::vec2 centre{rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f};
+    const float rad = glm::radians(rotation), cs = std::cos(rad), sn = std::sin(rad);
+    const float ex = (std::abs(cs) * rect.z + std::abs(sn) * rect.w) * 0.5f + 1;
+    const float ey = (std::abs(sn) * rect.z + std::abs(cs) * rect.w) * 0.5f + 1;
+    const int x0 = std::max(0, static_cast<int>(std::floor(centre.x - ex)));
+    const int x1 = std::min(size.x - 1, static_cast<int>(std::ceil(centre.x + ex)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(centre.y - ey)));
+    const int y1 = std::min(size.y - 1, static_cast<int>(std::ceil(centre.y + ey)));
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const glm::vec2 d = glm::vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - centre;
+        // Screen y runs down, so a positive angle turns clockwise on screen.
+        const glm::vec2 local{cs * d.x + sn * d.y, -sn * d.x + cs * d.y};
+        Color src = Sample(*source, from, local.x / rect.z + 0.5f, local.y / rect.w + 0.5f);
+        if (src.a <= 0) continue;
+        src = {src.r * tint.r, src.g * tint.g, src.b * tint.b, src.a * tint.a};
+        out->SetPixel(x, y, Over(out->GetPixel(x, y), src));
+      }
+  }
+  return out;
+}
+
 std::shared_ptr<Texture> GeneratedTexture(const Json& json, ReadContext& c) {
   c.field = "generate";
   std::string kind;
@@ -285,8 +399,10 @@ std::shared_ptr<Texture> GeneratedTexture(const Json& json, ReadContext& c) {
     }
     return Texture::Stripes(size.x, size.y, colors, vertical);
   }
+  if (kind == "layers") return LayeredTexture(json, size, c);
   c.field = "generate";
-  c.Fail("unknown generated image '" + kind + "' (circle, ring, star, triangle, softDot, solid, roundedRect, stripes)");
+  c.Fail("unknown generated image '" + kind +
+         "' (circle, ring, star, triangle, softDot, solid, roundedRect, stripes, layers)");
 }
 
 std::shared_ptr<const Texture> TextureOf(const Json& json, ReadContext& c) {

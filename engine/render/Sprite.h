@@ -11,6 +11,11 @@
 //   { "generate": "roundedRect", "size": [64, 64], "radius": 16 }
 //   { "generate": "circle", "size": 64 }     (also softDot, solid, stripes,
 //                                             ring + "thickness", star, triangle)
+//   { "generate": "layers", "size": [128, 128], "layers": [
+//       { "shape": "circle", "color": "#f5b400", "rect": [0, 0, 128, 128] },
+//       { "sprite": "sprites/Star.json", "rect": [32, 32, 64, 64], "rotation": 15 } ] }
+//                                            a picture painted from shapes and
+//                                            other sprites, bottom layer first
 // Sprite sheet assets (content/sprites/*.json, loaded as SpriteSheet):
 //   { "texture": "textures/flags.png", "grid": [columns, rows] }
 //   { "generate": "stripes", "cellSize": [48, 32],
