@@ -466,6 +466,41 @@ def check_lines(name, elements, ai):
                         print("%s: %s passes %.1f from the crate at (%.1f, %.0f)" % (name, rname, abs(lx - x), x, z))
 
 
+# ---------------------------------------------------------------- coins
+COIN_STEP = 2.6                       # along the track between the coins of a row
+COIN_LANES = (-3.6, -1.2, 1.2, 3.6)
+COIN_CLEAR = {"Obstacle": 2.2, "Booster": 2.6, "Wall": 5.2}  # sideways room kept from a piece
+
+
+def coins(name, length, elements):
+    """Rows of five coins in the free stretches of a track, each in one lane
+    and clear of whatever stands on the road (pieces of other kinds, gates
+    say, keep their stretch of road to themselves). Reads only the kind, x
+    and z of each element, so it follows any layout the level is given."""
+    rng = random.Random("coins " + name)
+    placed = []
+    z = 22.0
+    while z + COIN_STEP * 4 < length - 14:
+        zs = [z + COIN_STEP * i for i in range(5)]
+        free = []
+        for x in COIN_LANES:
+            blocked = False
+            for e in elements:
+                kind, ex, ez = e[0], e[1], e[2]
+                if any(abs(zz - ez) < 3.0 for zz in zs) and abs(x - ex) < COIN_CLEAR.get(kind, 99.0):
+                    blocked = True
+            if not blocked:
+                free.append(x)
+        if not free:
+            z += 5.0
+            continue
+        x = rng.choice(free)
+        placed += [{"template": "templates/Coin.json", "name": "Coin %d" % round(zz), "position": r2([x, 0, zz])}
+                   for zz in zs]
+        z += rng.uniform(24, 38)
+    return obj("Coins", [0, 0, 0], children=placed)
+
+
 def level(name, pal, length, elements, ai, kinds, seed):
     check_lines(name, elements, ai)
     rng = random.Random(seed)
@@ -494,6 +529,7 @@ def level(name, pal, length, elements, ai, kinds, seed):
                 "sharedMaterials": [mat(pal, "BrickA" if (r + c) % 2 == 0 else "BrickB")]}
                 for r in range(3) for c in range(4)}
         objs.append(o)
+    objs.append(coins(name, length, elements))
     objs += racers(ai)
     # The rig stands on the player's grid slot, turned a little so the
     # opening shot looks down the track rather than into the scenery.

@@ -13,6 +13,7 @@
 #include "engine/ui/UiRect.h"
 #include "game/race/Player.h"
 #include "game/race/PlayerController.h"
+#include "game/economy/CurrencyPickup.h"
 #include "game/track/Booster.h"
 #include "game/track/Obstacle.h"
 #include "game/track/Wall.h"
@@ -26,6 +27,10 @@ using engine::PointerEvent;
 constexpr float kRacerHalfWidth = 0.65f;
 constexpr float kCrateClear = 0.6f + kRacerHalfWidth + 0.6f;  // a crate's half size, the racer's, some air
 constexpr float kBoosterReach = 2.0f + kRacerHalfWidth - 0.9f; // well inside the 4-wide pad
+// Coins are worth a small detour: one lane over from where it is heading,
+// not across the road.
+constexpr float kCoinReach = 0.5f + kRacerHalfWidth;
+constexpr float kCoinNear = 2.6f;
 constexpr float kWallHalf = 4.0f + kRacerHalfWidth + 0.3f;     // the 8-wide brick wall
 // The road is 12 wide; lanes the pilot considers, keeping off the barriers.
 constexpr float kLaneMax = 4.8f;
@@ -87,6 +92,9 @@ float Autopilot::ChooseLane(glm::vec3 p, float current, const std::vector<Piece>
           // Aim for the middle of the pad: a grazing pass is easily missed.
           if (piece.wanted && off < kBoosterReach) cost -= 5.0f * (0.5f + nearness) * (1.0f - 0.5f * off / kBoosterReach);
           break;
+        case Piece::Kind::Coin:
+          if (std::abs(piece.at.x - current) < kCoinNear && off < kCoinReach) cost -= 0.8f * (0.5f + nearness);
+          break;
       }
     }
     if (cost < bestCost) {
@@ -113,6 +121,9 @@ void Autopilot::NewRace(PlayerController& controller) {
   for (Booster* b : e.FindObjectsOfType<Booster>())
     pieces_.push_back({Piece::Kind::Booster, b->transform().position(), b->Id(),
                        random_.NextFloat() < form_.boosterChance});
+  // Coins take no draw: adding them leaves every other decision of a seed as it was.
+  for (CurrencyPickup* c : e.FindObjectsOfType<CurrencyPickup>())
+    pieces_.push_back({Piece::Kind::Coin, c->transform().position(), c->Id(), true});
   for (Wall* w : e.FindObjectsOfType<Wall>())
     pieces_.push_back({Piece::Kind::Wall, w->transform().position(), w->Id(),
                        random_.NextFloat() < form_.wallChance});

@@ -71,7 +71,7 @@ class Autopilot {
   // What the pilot plans around, read once per race (the pieces do not move;
   // a broken wall or a destroyed piece reads as absent).
   struct Piece {
-    enum class Kind { Crate, Booster, Wall } kind;
+    enum class Kind { Crate, Booster, Wall, Coin } kind;
     glm::vec3 at{0.0f};
     engine::ObjectId id;
     bool wanted = false;     // boosters to take and walls to avoid, decided once per race

@@ -6,7 +6,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/ui/UiSystem.h"
+#include "game/economy/WalletSystem.h"
 #include "game/foundations/eventbus/EventBus.h"
+#include "game/levels/LevelMessages.h"
 #include "game/levels/LevelSystem.h"
 #include "game/levels/Persistent.h"
 #include "game/levels/SaveGameSystem.h"
@@ -22,6 +24,7 @@ Session::Session(engine::Engine& engine, const std::string& contentRoot) : engin
   engine_.sceneLoaded.Add([this](engine::Scene, engine::LoadSceneMode mode) {
     if (mode != engine::LoadSceneMode::Single) return;
     EventBus::Subscribe<PlayerReachedFinish>([this](PlayerReachedFinish& m) { Finished(m.place); });
+    EventBus::Subscribe<LevelLoaded>([this](LevelLoaded&) { walletsAtLevelStart_ = WalletTotal(); });
   });
 }
 
@@ -37,8 +40,17 @@ void Session::Finished(int place) {
   }
   r.racers = static_cast<int>(engine_.FindObjectsOfType<Player>().size());
   if (engine_.FindObjectOfType<SaveGameSystem>()) r.stageAfter = SaveGameSystem::Data().currentStage;
+  r.coins = static_cast<int>(WalletTotal() - walletsAtLevelStart_);
   results_.push_back(r);
   if (onRaceFinished) onRaceFinished(r);
+}
+
+long long Session::WalletTotal() {
+  auto* system = engine::FindObjectOfType<WalletSystem>();
+  if (!system || !system->Wallets()) return 0;
+  long long total = 0;
+  for (const auto& currency : system->currencies) total += (*system->Wallets())[currency].Balance();
+  return total;
 }
 
 bool Session::PlayHeadless(int races, double maxGameSecondsPerRace) {
@@ -65,8 +77,8 @@ std::string Session::Describe(const RaceResult& r) {
   static const char* suffix[] = {"st", "nd", "rd"};
   int shown = r.place + 1;
   const char* s = (r.place >= 0 && r.place < 3) ? suffix[r.place] : "th";
-  return fmt::format("race {}: {} finished {}{} of {}, stage now {}", r.number, r.level, shown, s, r.racers,
-                     r.stageAfter);
+  return fmt::format("race {}: {} finished {}{} of {}, stage now {}, coins +{}", r.number, r.level, shown, s,
+                     r.racers, r.stageAfter, r.coins);
 }
 
 void StartAtStage(int stage) {

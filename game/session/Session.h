@@ -15,6 +15,7 @@ struct RaceResult {
   int place = 0;         // 0-based, as the finish announces it
   int racers = 0;
   int stageAfter = 0;    // the saved stage once the race was scored
+  int coins = 0;         // currency units the player collected in the race
 };
 
 class Session {
@@ -38,6 +39,8 @@ class Session {
 
  private:
   void Finished(int place);
+  static long long WalletTotal();
+  long long walletsAtLevelStart_ = 0;
   engine::Engine& engine_;
   Autopilot pilot_;
   std::vector<RaceResult> results_;
