@@ -27,10 +27,10 @@ using engine::PointerEvent;
 constexpr float kRacerHalfWidth = 0.65f;
 constexpr float kCrateClear = 0.6f + kRacerHalfWidth + 0.6f;  // a crate's half size, the racer's, some air
 constexpr float kBoosterReach = 2.0f + kRacerHalfWidth - 0.9f; // well inside the 4-wide pad
-// Coins are worth a small detour: one lane over from where it is heading,
-// not across the road.
+// Coins are worth a small detour: a row about on the lane it is heading
+// for, never one across the road.
 constexpr float kCoinReach = 0.5f + kRacerHalfWidth;
-constexpr float kCoinNear = 2.6f;
+constexpr float kCoinNear = 1.4f;
 constexpr float kWallHalf = 4.0f + kRacerHalfWidth + 0.3f;     // the 8-wide brick wall
 // The road is 12 wide; lanes the pilot considers, keeping off the barriers.
 constexpr float kLaneMax = 4.8f;
@@ -93,7 +93,7 @@ float Autopilot::ChooseLane(glm::vec3 p, float current, const std::vector<Piece>
           if (piece.wanted && off < kBoosterReach) cost -= 5.0f * (0.5f + nearness) * (1.0f - 0.5f * off / kBoosterReach);
           break;
         case Piece::Kind::Coin:
-          if (std::abs(piece.at.x - current) < kCoinNear && off < kCoinReach) cost -= 0.8f * (0.5f + nearness);
+          if (std::abs(piece.at.x - current) < kCoinNear && off < kCoinReach) cost -= 0.5f * (0.5f + nearness);
           break;
       }
     }
