@@ -62,14 +62,19 @@ bool ContentIsPlayable(const std::string& root) {
 
 }  // namespace
 
-// The windowed game between two iterations of the main loop.
+// The windowed game between two iterations of the main loop. The step owns
+// it, and it owns everything it uses: in a browser the loop outlives Run.
 struct WindowedRun {
+  Options options;
+  std::unique_ptr<engine::Engine> owned;  // before the game, which it outlives
+  std::unique_ptr<Session> game;
   engine::Engine& engine;
   engine::RenderSystem& render;
-  Session& game;
-  const Options& options;
   int frame = 0;
   int exitCode = 0;
+  WindowedRun(const Options& o, std::unique_ptr<engine::Engine> e, std::unique_ptr<Session> g)
+      : options(o), owned(std::move(e)), game(std::move(g)), engine(*owned),
+        render(owned->Subsystem<engine::RenderSystem>()) {}
   bool Step();  // one frame; false when the game is over
 };
 
@@ -83,7 +88,8 @@ int Run(const Options& o) {
   if (o.seed) Orbek::Random::Random::SetGlobalSeed(*o.seed);
   if (o.level) StartAtStage(*o.level);
 
-  engine::Engine engine;
+  auto owned = std::make_unique<engine::Engine>();
+  engine::Engine& engine = *owned;
   engine::Input::SetScreenSize(o.width, o.height);
   if (o.mute) engine::Audio::SetMuted(true);
 
@@ -94,16 +100,29 @@ int Run(const Options& o) {
     engine::WindowOptions w;
     w.width = o.width;
     w.height = o.height;
+    w.title = "Racer";
     if (!render->Open(w)) {
       std::fprintf(stderr, "racer: no window (%s); playing headless instead\n", render->LastError().c_str());
       headless = true;
     }
   }
-  Session game(engine, content);
+  auto session = std::make_unique<Session>(engine, content);
+  Session& game = *session;
   game.onRaceFinished = [](const RaceResult& r) {
     std::printf("%s\n", Session::Describe(r).c_str());
     std::fflush(stdout);
   };
+  if (!headless) {
+    // The browser's page shows these; on the desktop they say what is on screen.
+    game.onLevelLoaded = [](const std::string& level, int stage) {
+      std::printf("level %s loaded at stage %d\n", level.c_str(), stage);
+      std::fflush(stdout);
+    };
+    game.onRaceStarted = [](const std::string& level, int) {
+      std::printf("race started: %s\n", level.c_str());
+      std::fflush(stdout);
+    };
+  }
   game.Start();
 
   if (headless) {
@@ -120,9 +139,9 @@ int Run(const Options& o) {
   // screenshot mode renders a fixed count.
   if (!o.screenshot.empty()) engine.SetFixedFrameTime(1.0f / 60.0f);
   else engine.Subsystem<engine::Platform>().OpenAudio(engine.Subsystem<engine::AudioSystem>());
-  WindowedRun run{engine, *render, game, o};
-  engine::MainLoop::Run([&run] { return run.Step(); });
-  return run.exitCode;
+  auto run = std::make_shared<WindowedRun>(o, std::move(owned), std::move(session));
+  engine::MainLoop::Run([run] { return run->Step(); });
+  return run->exitCode;
 }
 
 bool WindowedRun::Step() {
@@ -136,7 +155,7 @@ bool WindowedRun::Step() {
     std::printf("wrote %s after %d frames\n", options.screenshot.c_str(), frame);
     return false;
   }
-  if (options.races > 0 && static_cast<int>(game.Results().size()) >= options.races) return false;
+  if (options.races > 0 && static_cast<int>(game->Results().size()) >= options.races) return false;
   return !engine.Subsystem<engine::Platform>().QuitRequested();
 }
 

@@ -55,6 +55,9 @@ function(racer_web_site target)
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sENVIRONMENT=web -sMINIFY_HTML=0
+    # A main that returns (a wrong flag, broken content) ends the game, and
+    # the page says so, instead of waiting for a first frame forever.
+    -sEXIT_RUNTIME=1
     -lidbfs.js
     # SDL's web audio calls these page functions, which its own port would
     # have brought along.

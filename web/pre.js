@@ -4,14 +4,16 @@
 // what the game is doing (for people in the console, and for the browser test).
 
 var racer = (window.racer = {
-  state: 'loading',   // loading, running, failed
+  state: 'loading',   // loading, running, ended (the game quit), failed
   frames: 0,          // main-loop iterations so far
   autopilot: false,
   level: null,        // the level scene being raced, 'Track01'
   stage: null,        // the saved stage that chose it
   raceStarted: false, // the current level's race is on
-  races: [],          // finished races: {number, level, place, racers, stage}
-  saves: 0,           // writes of the save folder that reached IndexedDB
+  races: [],          // finished races: {number, level, place, racers, stage, writes}
+  writes: 0,          // times the game has changed its data folder
+  persisted: 0,       // of those, how many have reached IndexedDB
+  syncing: false,     // a copy to IndexedDB is running or waiting
   storage: 'pending', // indexeddb once the saves are in IndexedDB; memory if it is not available
   error: null,
 });
@@ -56,16 +58,21 @@ var racerPage = (function () {
   // and a request during a copy is served by one more copy after it.
   var dataDir = '/data';
   var syncing = false, again = false, mounted = false;
-  function persist() {
+  function copy() {
     if (!mounted) return;
     if (syncing) { again = true; return; }
-    syncing = true;
+    syncing = racer.syncing = true;
+    var covering = racer.writes;
     FS.syncfs(false, function (error) {
       syncing = false;
       if (error) console.warn('racer: saving to IndexedDB failed: ' + error);
-      else racer.saves++;
-      if (again) { again = false; persist(); }
+      else racer.persisted = Math.max(racer.persisted, covering);
+      if (again) { again = false; copy(); } else racer.syncing = false;
     });
+  }
+  function changed() {
+    racer.writes++;
+    copy();
   }
   function mountSaves() {
     FS.mkdir(dataDir);
@@ -90,8 +97,8 @@ var racerPage = (function () {
     });
   }
   // A page being hidden may never come back: copy what is there.
-  document.addEventListener('visibilitychange', function () { if (document.hidden) persist(); });
-  window.addEventListener('pagehide', persist);
+  document.addEventListener('visibilitychange', function () { if (document.hidden) copy(); });
+  window.addEventListener('pagehide', copy);
 
   // Browsers start sound only after the player touched the page; SDL's own
   // listeners resume on touchstart, which some browsers do not count.
@@ -109,7 +116,8 @@ var racerPage = (function () {
   function line(text) {
     var m;
     if ((m = /^race (\d+): (\S+) finished (\d+)\S* of (\d+), stage now (\d+)$/.exec(text))) {
-      racer.races.push({ number: +m[1], level: m[2], place: +m[3] - 1, racers: +m[4], stage: +m[5] });
+      // The race's saves were written before this line.
+      racer.races.push({ number: +m[1], level: m[2], place: +m[3] - 1, racers: +m[4], stage: +m[5], writes: racer.writes });
       racer.stage = +m[5];
       racer.raceStarted = false;
     } else if ((m = /^level (\S+) loaded at stage (\d+)$/.exec(text))) {
@@ -119,6 +127,13 @@ var racerPage = (function () {
     } else if ((m = /^race started: (\S+)$/.exec(text))) {
       racer.raceStarted = true;
     }
+  }
+
+  // The last thing the game said went wrong, for the failure message.
+  var lastError = '';
+  function errorLine(text) {
+    var m = /^(?:racer: |\[error\] )(.*)$/.exec(text);
+    if (m) lastError = m[1];
   }
 
   function status(text) {
@@ -144,12 +159,16 @@ var racerPage = (function () {
     }
   };
   Module['onAbort'] = function (what) { fail('The game stopped: ' + what + '. Reload the page to start again.'); };
-  Module['onExit'] = function (code) { if (code !== 0) fail('The game stopped (exit code ' + code + '). Reload the page to start again.'); };
-  Module['racerPersist'] = persist;
+  Module['onExit'] = function (code) {
+    if (code !== 0) fail('The game stopped' + (lastError ? ': ' + lastError : ' (exit code ' + code + ')') + '. Reload the page to start again.');
+    else if (racer.state !== 'failed') { racer.state = 'ended'; }
+  };
+  // The engine calls this after each write to its data folder.
+  Module['persistentDataChanged'] = changed;
   window.addEventListener('error', function (e) {
     if (racer.state !== 'failed') fail('The game stopped: ' + (e.message || 'an error') + '. Reload the page to start again.');
   });
   if (!window.WebGL2RenderingContext) fail('This browser has no WebGL 2, which the game needs.');
 
-  return { status: status, line: line, persist: persist, fail: fail };
+  return { status: status, line: line, errorLine: errorLine, fail: fail };
 })();

@@ -1,11 +1,15 @@
 #pragma once
 // The game's main loop, one iteration at a time. The game hands Run a step
 // (one frame: input, the engine's frame, its own checks) that returns false
-// when the game is over. On the desktop Run calls it until then; in a browser
-// the page's animation-frame callback must call it instead, so the browser
-// build replaces Run, and a step may keep nothing on Run's stack.
+// when the game is over. On the desktop Run calls it until then. In a
+// browser Run keeps a copy of the step, has the page's animation-frame
+// callback call it, and never returns: the code after it does not run, and
+// the stack frames of Run's callers are reused, so the step must capture
+// only what lives on the heap. A failure thrown by the step there is logged
+// and ends the game with exit code 1, as main would on the desktop.
 //
-//   engine::MainLoop::Run([&] { return game.Step(); });
+//   auto game = std::make_shared<Game>(...);
+//   engine::MainLoop::Run([game] { return game->Step(); });
 #include <functional>
 
 namespace engine {

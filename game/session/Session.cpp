@@ -24,7 +24,13 @@ Session::Session(engine::Engine& engine, const std::string& contentRoot) : engin
   engine_.sceneLoaded.Add([this](engine::Scene, engine::LoadSceneMode mode) {
     if (mode != engine::LoadSceneMode::Single) return;
     EventBus::Subscribe<PlayerReachedFinish>([this](PlayerReachedFinish& m) { Finished(m.place); });
-    EventBus::Subscribe<LevelLoaded>([this](LevelLoaded&) { walletsAtLevelStart_ = WalletTotal(); });
+    EventBus::Subscribe<LevelLoaded>([this](LevelLoaded& m) {
+      walletsAtLevelStart_ = WalletTotal();
+      if (onLevelLoaded) onLevelLoaded(m.levelName, m.stage);
+    });
+    EventBus::Subscribe<LevelStarted>([this](LevelStarted& m) {
+      if (onRaceStarted) onRaceStarted(m.levelName, m.stage);
+    });
   });
 }
 

@@ -26,6 +26,10 @@ class Session {
   void Start();  // loads the first scene of the build list
   const std::vector<RaceResult>& Results() const { return results_; }
   std::function<void(const RaceResult&)> onRaceFinished;
+  // The level that the saved stage chose has loaded; its race has started
+  // (the player's first steering). Level scene name and stage.
+  std::function<void(const std::string&, int)> onLevelLoaded;
+  std::function<void(const std::string&, int)> onRaceStarted;
 
   // Plays with the autopilot at one physics step per frame until `races`
   // races have finished. False when a race takes longer than

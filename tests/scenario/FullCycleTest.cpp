@@ -49,6 +49,7 @@ struct Heard {
 struct Race {
   RaceResult result;
   std::vector<Heard> heard;  // level messages from this race's main-scene load to its finish
+  std::vector<Heard> told;   // what the session reported of them: level scene name and stage
   int savedStage = -1;       // read back from the save file once the race was scored
 };
 
@@ -100,9 +101,13 @@ Playthrough Play(std::uint64_t seed, int untilStage, int maxRaces) {
         heard.push_back({kind, m.logMessage, m.stage});
       });
     });
+    std::vector<Heard> told;
+    game.onLevelLoaded = [&](const std::string& level, int stage) { told.push_back({"Loaded", level, stage}); };
+    game.onRaceStarted = [&](const std::string& level, int stage) { told.push_back({"Started", level, stage}); };
     game.onRaceFinished = [&](const RaceResult& r) {
-      run.races.push_back({r, heard, SavedStage()});
+      run.races.push_back({r, heard, told, SavedStage()});
       heard.clear();
+      told.clear();
     };
     game.Start();
     run.finished = true;
@@ -189,6 +194,13 @@ TEST_F(FullCycle, EachRaceAnnouncesItsLevelWithTheFlowsTexts) {
         {"Won", "Level_" + s + " complete (" + level + "_" + v + ")"}};
     const bool won = race.result.place == 0;
     if (!won) expected.push_back({"Failed", "Level_" + s + " failed (" + level + " " + v + ")"});
+    // The session tells its owner (the page of the browser build) of the first two.
+    ASSERT_EQ(race.told.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(race.told[i].kind, expected[i].first);
+      EXPECT_EQ(race.told[i].text, level);
+      EXPECT_EQ(race.told[i].stage, stage);
+    }
     ASSERT_EQ(race.heard.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(race.heard[i].kind, expected[i].first);
