@@ -70,6 +70,7 @@ struct WindowedRun {
   std::unique_ptr<Session> game;
   engine::Engine& engine;
   engine::RenderSystem& render;
+  Autopilot pilot;
   int frame = 0;
   int exitCode = 0;
   WindowedRun(const Options& o, std::unique_ptr<engine::Engine> e, std::unique_ptr<Session> g)
@@ -145,6 +146,7 @@ int Run(const Options& o) {
 }
 
 bool WindowedRun::Step() {
+  if (options.autopilot) pilot.Step();
   engine.Frame();
   ++frame;
   if (!options.screenshot.empty() && frame >= options.frames) {

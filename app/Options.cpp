@@ -27,6 +27,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   cli.add_option("--content", o.contentDir, "The content folder (default: the one the game was built with)");
   // The window's sound, input and pacing.
   cli.add_flag("--mute", o.mute, "No sound this run (the saved volumes stay as they are)");
+  cli.add_flag("--autopilot", o.autopilot, "In the window: the headless autopilot plays, at real speed");
   auto* statsOpt = cli.add_option("--stats", o.stats,
                                   "Race statistics: every level with seeds 1..N for three drivers; "
                                   "writes stats.json and stats.png in the data folder, never a save")

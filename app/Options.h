@@ -21,6 +21,7 @@ struct Options {
 
   // ---- the window's sound, input and pacing ----
   bool mute = false;                   // no sound this run (the saved volumes stay)
+  bool autopilot = false;              // the window plays itself, at real speed
 
   // ---- race statistics ----
   int stats = 0;                       // --stats N: race statistics over seeds 1..N; 0 is off

@@ -78,7 +78,7 @@ void Joystick::OnCreate() {
 void Joystick::OnDisable() { Release(); }
 
 void Joystick::Paint(UiPainter& painter) const {
-  if (!visible_ || !IsHeld()) return;
+  if (!IsHeld() || (!visible_ && !drawWhileHeld)) return;
   auto draw = [&](glm::vec2 center, float r, Color color, const std::shared_ptr<const Sprite>& sprite, bool ring) {
     if (!sprite) return painter.Disc(center, r, color, ring);
     Quad2D q;
@@ -95,6 +95,7 @@ void Joystick::Describe(TypeBuilder<Joystick>& t) {
       .Field("deadZone", &Joystick::deadZone)
       .Field("keyboard", &Joystick::keyboard)
       .Field("inputWhileHidden", &Joystick::inputWhileHidden)
+      .Field("drawWhileHeld", &Joystick::drawWhileHeld)
       .Field("visible", &Joystick::visible_)
       .Field("baseColor", &Joystick::baseColor)
       .Field("knobColor", &Joystick::knobColor)

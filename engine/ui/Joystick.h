@@ -32,6 +32,9 @@ class Joystick : public Component, public UiPointerHandler, public UiPaintable {
   float deadZone = 0.0f;   // fraction of full deflection that still reads zero
   bool keyboard = true;    // arrow keys steer while no finger is down
   bool inputWhileHidden = true;
+  // A hidden stick still shows under the finger while it is held: the
+  // player sees what they steer with, and nothing clutters the road between.
+  bool drawWhileHeld = false;
   Color baseColor{1.0f, 1.0f, 1.0f, 0.6f};
   Color knobColor{1.0f, 1.0f, 1.0f, 0.85f};
   float knobRadius = 60.0f;  // canvas units

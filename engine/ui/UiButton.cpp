@@ -15,7 +15,10 @@ void UiButton::Click() {
 void UiButton::OnPointerClick(const UiPointer&) { Click(); }
 
 void UiButton::Describe(TypeBuilder<UiButton>& t) {
-  t.Base("UiSelectable").Field("onClick", &UiButton::onClick).Method("Click", &UiButton::Click);
+  t.Base("UiSelectable")
+      .Field("onClick", &UiButton::onClick)
+      .Field("submit", &UiButton::submit)
+      .Method("Click", &UiButton::Click);
 }
 
 RACER_REGISTER_COMPONENT(UiButton);

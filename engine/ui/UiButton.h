@@ -13,6 +13,9 @@ namespace engine {
 class UiButton : public UiSelectable {
  public:
   BoundEvent<> onClick;
+  // Enter and Space press it while it is the topmost such button showing
+  // (see UiSystem::SubmitTarget).
+  bool submit = false;
 
   // Clicks from code (keyboard shortcuts, tests): ignored while the button is
   // inactive or not interactable, like a finger would be.

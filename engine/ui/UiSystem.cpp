@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiButton.h"
 #include "engine/ui/UiDropdown.h"
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/UiGraphic.h"
@@ -170,8 +171,43 @@ void UiSystem::RoutePending() {
   }
 }
 
-void UiSystem::BeginFrame() { RoutePending(); }
-void UiSystem::EndFrame() { RoutePending(); }
+void UiSystem::BeginFrame() {
+  RoutePending();
+  SubmitIfAsked();
+}
+void UiSystem::EndFrame() {
+  RoutePending();
+  SubmitIfAsked();  // keys pumped after this system's begin-frame hook
+}
+
+namespace {
+// The last submit button in hierarchy order is the one drawn on top.
+void CollectSubmit(const GameObject& o, UiButton*& found) {
+  if (!o.ActiveInHierarchy()) return;
+  if (auto* b = o.GetComponent<UiButton>(); b && b->submit && b->Enabled() && b->Interactable()) found = b;
+  for (Transform* child : o.transform().children())
+    if (!IsNestedCanvas(child)) CollectSubmit(child->gameObject(), found);
+}
+}  // namespace
+
+UiButton* UiSystem::SubmitTarget() const {
+  if (modal_) return nullptr;
+  auto canvases = Canvases();
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    UiButton* found = nullptr;
+    CollectSubmit((*it)->gameObject(), found);
+    if (found) return found;
+  }
+  return nullptr;
+}
+
+void UiSystem::SubmitIfAsked() {
+  const long long frame = Time::FrameCount();
+  if (frame == submittedFrame_) return;
+  if (!Input::GetKeyDown(Key::Enter) && !Input::GetKeyDown(Key::Space)) return;
+  submittedFrame_ = frame;
+  if (UiButton* b = SubmitTarget()) b->Click();
+}
 
 namespace {
 

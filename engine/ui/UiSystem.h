@@ -12,6 +12,9 @@
 // when the release is over it too. Objects under a canvas are walked in
 // hierarchy order, so whatever is drawn on top is hit first.
 //
+// Enter and Space (a controller's A) press the topmost button marked
+// `submit`: continue on a screen, resume on the pause screen.
+//
 // Events pushed later in a frame (a window pumped after this system's
 // begin-frame hook, an autopilot's frame hook) are routed at the end of the
 // frame, before input forgets them.
@@ -31,6 +34,7 @@
 namespace engine {
 
 class Canvas;
+class UiButton;
 class UiPainter;
 
 class UiSystem final : public EngineSubsystem {
@@ -54,6 +58,11 @@ class UiSystem final : public EngineSubsystem {
   void ClearModal(const Component* handler) {
     if (modal_.Get() == handler) modal_ = nullptr;
   }
+
+  // What Enter and Space press: the topmost showing button marked `submit`
+  // (in the topmost canvas that has one, the last in hierarchy order), or
+  // null. Nothing while a drop-down list is open.
+  UiButton* SubmitTarget() const;
 
   // The handler holding a pointer's press, or null.
   Component* PressedBy(int pointerId) const;
@@ -88,6 +97,7 @@ class UiSystem final : public EngineSubsystem {
   void Release(const PointerEvent& e, bool allowClick);
   void Hover(int id, glm::vec2 position);
   void RoutePending();
+  void SubmitIfAsked();
 
   std::vector<CanvasEntry> canvases_;
   std::uint64_t nextOrder_ = 0;
@@ -97,6 +107,7 @@ class UiSystem final : public EngineSubsystem {
   long long routedFrame_ = -1;
   std::size_t routedCount_ = 0;  // of this frame's events
   long long paintedFrame_ = -1;
+  long long submittedFrame_ = -1;
 };
 
 // The handler interface of a component, or null.

@@ -13,6 +13,7 @@
 #include "game/levels/Persistent.h"
 #include "game/levels/SaveGameSystem.h"
 #include "game/race/Player.h"
+#include "game/settings/Settings.h"
 #include "game/sound/GameSounds.h"
 #include "game/track/PlayerReachedFinish.h"
 
@@ -20,6 +21,7 @@ Session::Session(engine::Engine& engine, const std::string& contentRoot) : engin
   engine::content::Install(engine_, contentRoot);
   engine_.Subsystem<engine::UiSystem>().clickSound = "click";
   GameSounds::RegisterAll();
+  Settings::Apply();
   // Every main-scene load brings a new bus; listen on each.
   engine_.sceneLoaded.Add([this](engine::Scene, engine::LoadSceneMode mode) {
     if (mode != engine::LoadSceneMode::Single) return;

@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include "UiFixture.h"
@@ -144,6 +145,48 @@ TEST_F(ControlsTest, DropdownFromContentSelectsByTapAndClosesOnTapOutside) {
   dd->SetValue(-5);  // clamped to the first entry
   dd->SetValue(99);  // and to the last
   EXPECT_EQ(seen, (std::vector<int>{2, 0, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+// Enter and Space press the topmost submit button: the upper canvas's,
+// and within a canvas the one drawn last; plain buttons and hidden or
+// disabled ones are passed over.
+TEST_F(ControlsTest, EnterAndSpacePressTheTopmostSubmitButton) {
+  std::vector<std::string> clicks;
+  auto button = [&](const char* name, glm::vec2 at, bool submit, engine::Transform* parent = nullptr) {
+    auto* r = BoxAt(name, at, {100, 100}, parent);
+    auto* b = r->gameObject().AddComponent<engine::UiButton>();
+    b->submit = submit;
+    b->onClick.AddListener([&clicks, name] { clicks.push_back(name); });
+    return b;
+  };
+  button("Continue", {540, 1500}, true);
+  auto* upper = eng.CreateObject("Upper")->AddComponent<engine::Canvas>();
+  upper->sortOrder = 5;
+  button("Plain", {200, 200}, false, &upper->transform());
+  auto* resume = button("Resume", {540, 800}, true, &upper->transform());
+  auto* done = button("Done", {540, 1000}, true, &upper->transform());
+  auto press = [&](engine::Key k) {
+    engine::Input::SetKey(k, true);
+    eng.Frame();
+    engine::Input::SetKey(k, false);
+    eng.Frame();
+  };
+  press(engine::Key::Enter);
+  done->gameObject().SetActive(false);
+  press(engine::Key::Space);
+  resume->SetInteractable(false);
+  press(engine::Key::Enter);
+  upper->gameObject().SetActive(false);
+  press(engine::Key::Space);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Done", "Resume", "Continue", "Continue"}));
+  // Held down, a key presses once.
+  engine::Input::SetKey(engine::Key::Enter, true);
+  eng.RunFrames(3);
+  EXPECT_EQ(clicks.size(), 5u);
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ TEST_F(PaintTest, JoystickDrawsRingAndKnobOnlyWhileHeldAndVisible) {
   stick->Hide();
   EXPECT_TRUE(Frame().empty());
   EXPECT_EQ(stick->Horizontal(), 1);
+  // Hidden at rest, shown under the finger.
+  stick->drawWhileHeld = true;
+  EXPECT_EQ(Frame().size(), 2u);
+  Push(PointerEvent::Type::Up, {300, 700}, 1);
+  EXPECT_TRUE(Frame().empty());
 }
 
 }  // namespace

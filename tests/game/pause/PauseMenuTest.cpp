@@ -1,0 +1,184 @@
+#include "game/pause/PauseMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Input.h"
+#include "engine/core/Time.h"
+#include "engine/persist/FileAccess.h"
+#include "engine/persist/TemporaryDataDirectory.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/UiSlider.h"
+#include "engine/ui/UiToggle.h"
+#include "game/pause/SettingsWindow.h"
+#include "game/services/EventManager.h"
+#include "game/settings/Settings.h"
+
+namespace {
+
+using State = PauseMenu::State;
+
+// A main scene with the event manager, a pause menu and its settings
+// window; what the event manager hears under the four names is kept.
+class PauseMenuTest : public ::testing::Test {
+ protected:
+  PauseMenuTest() {
+    Settings::Forget();
+    engine::Input::Reset();
+    eng.SetFixedFrameTime(0.02f);
+    platform = &eng.Subsystem<engine::Platform>();  // no window: its events are played by the test
+    eng.RegisterScene("Main", [this](engine::Scene) {
+      eng.CreateObject("Event Manager")->AddComponent<EventManager>();
+      auto* root = eng.CreateObject("Pause Menu");
+      button = eng.CreateObject("Pause Button", &root->transform());
+      screen = eng.CreateObject("Pause Screen", &root->transform());
+      auto* window = eng.CreateObject("Settings Window", &root->transform());
+      settings = window->AddComponent<SettingsWindow>();
+      sound = eng.CreateObject("Sound", &window->transform())->AddComponent<engine::UiSlider>();
+      music = eng.CreateObject("Music", &window->transform())->AddComponent<engine::UiSlider>();
+      haptics = eng.CreateObject("Haptics", &window->transform())->AddComponent<engine::UiToggle>();
+      settings->soundSlider = sound;
+      settings->musicSlider = music;
+      settings->hapticsToggle = haptics;
+      menu = root->AddComponent<PauseMenu>();
+      menu->pauseButton = button;
+      menu->pauseScreen = screen;
+      menu->settingsWindow = settings;
+    });
+    eng.LoadScene("Main");
+    eng.Frame();
+    for (const char* name : {"Pause Game", "Resume Game", "Settings Window Opened", "Settings Window Closed"})
+      EventManager::StartListening(name, EventListener<>({name}, [this, name] { heard.push_back(name); }));
+  }
+  ~PauseMenuTest() override {
+    engine::Input::Reset();
+    Settings::Forget();
+  }
+
+  void Press(engine::Key key) {
+    engine::Input::SetKey(key, true);
+    eng.Frame();
+    engine::Input::SetKey(key, false);
+  }
+  bool AudioPaused() { return eng.Subsystem<engine::AudioSystem>().Paused(); }
+
+  engine::TemporaryDataDirectory data;
+  engine::Engine eng;
+  engine::Platform* platform = nullptr;
+  PauseMenu* menu = nullptr;
+  SettingsWindow* settings = nullptr;
+  engine::UiSlider* sound = nullptr;
+  engine::UiSlider* music = nullptr;
+  engine::UiToggle* haptics = nullptr;
+  engine::GameObject* button = nullptr;
+  engine::GameObject* screen = nullptr;
+  std::vector<std::string> heard;
+};
+
+// Losing focus pauses: no game time passes, the sound holds, the pause
+// screen shows. Focus coming back leaves it paused; Resume brings back the
+// time scale there was.
+TEST_F(PauseMenuTest, FocusLossPausesUntilThePlayerResumes) {
+  EXPECT_FALSE(screen->ActiveSelf());
+  engine::Time::SetTimeScale(0.5f);
+  platform->SetFocus(false);
+  EXPECT_EQ(menu->CurrentState(), State::Paused);
+  EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+  EXPECT_TRUE(AudioPaused());
+  EXPECT_TRUE(screen->ActiveSelf());
+  EXPECT_FALSE(button->ActiveSelf());
+  const double gameTime = eng.time().time;
+  eng.RunFrames(10);
+  EXPECT_EQ(eng.time().time, gameTime);
+  platform->SetFocus(true);
+  EXPECT_EQ(menu->CurrentState(), State::Paused);
+  menu->Resume();
+  EXPECT_EQ(menu->CurrentState(), State::Running);
+  EXPECT_EQ(engine::Time::TimeScale(), 0.5f);
+  EXPECT_FALSE(AudioPaused());
+  EXPECT_FALSE(screen->ActiveSelf());
+  EXPECT_TRUE(button->ActiveSelf());
+  platform->SetBackground(true);
+  EXPECT_TRUE(menu->IsPaused());
+  menu->Resume();
+  EXPECT_EQ(heard, (std::vector<std::string>{"Pause Game", "Resume Game", "Pause Game", "Resume Game"}));
+}
+
+// Every way in and out, and the names the event manager hears; asking for
+// the state already in force changes nothing and says nothing.
+TEST_F(PauseMenuTest, TheStatesAndTheirNames) {
+  using V = std::vector<std::string>;
+  struct Step {
+    const char* what;
+    State after;
+    V names;
+  } steps[] = {
+      {"Escape", State::Paused, {"Pause Game"}},
+      {"Pause", State::Paused, {}},
+      {"OpenSettings", State::Settings, {"Settings Window Opened"}},
+      {"Back", State::Paused, {"Settings Window Closed"}},
+      {"Back", State::Running, {"Resume Game"}},
+      {"Resume", State::Running, {}},
+      {"CloseSettings", State::Running, {}},
+      {"OpenSettings", State::Settings, {"Pause Game", "Settings Window Opened"}},
+      {"Resume", State::Running, {"Settings Window Closed", "Resume Game"}},
+      {"Back key", State::Paused, {"Pause Game"}},
+      {"Escape", State::Running, {"Resume Game"}},
+  };
+  for (const Step& s : steps) {
+    heard.clear();
+    const std::string w = s.what;
+    if (w == "Escape") Press(engine::Key::Escape);
+    else if (w == "Back key") Press(engine::Key::Back);
+    else if (w == "Pause") menu->Pause();
+    else if (w == "Resume") menu->Resume();
+    else if (w == "OpenSettings") menu->OpenSettings();
+    else if (w == "CloseSettings") menu->CloseSettings();
+    else if (w == "Back") menu->Back();
+    EXPECT_EQ(menu->CurrentState(), s.after) << w;
+    EXPECT_EQ(heard, s.names) << w;
+    EXPECT_EQ(settings->IsOpen(), s.after == State::Settings) << w;
+    EXPECT_EQ(engine::Time::TimeScale(), s.after == State::Running ? 1.0f : 0.0f) << w;
+  }
+}
+
+TEST_F(PauseMenuTest, AReloadWhilePausedLeavesNoSoundPaused) {
+  menu->Pause();
+  ASSERT_TRUE(AudioPaused());
+  eng.LoadScene("Main");
+  eng.Frame();
+  EXPECT_FALSE(AudioPaused());
+  // The old menu no longer listens to the platform.
+  platform->SetFocus(false);
+  auto* fresh = eng.FindObjectOfType<PauseMenu>();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(fresh->IsPaused());
+}
+
+// The settings window shows the settings in use, applies a change at once
+// and keeps it when it closes.
+TEST_F(PauseMenuTest, SettingsChangeAtOnceAndAreKeptOnClose) {
+  auto& audio = eng.Subsystem<engine::AudioSystem>();
+  menu->OpenSettings();
+  EXPECT_FLOAT_EQ(sound->Value(), SettingsValues{}.soundVolume);
+  EXPECT_TRUE(haptics->IsOn());
+  sound->SetValue(0.25f);
+  music->SetValue(0.0f);
+  haptics->SetIsOn(false);
+  EXPECT_FLOAT_EQ(audio.SoundVolume(), 0.25f);
+  EXPECT_FLOAT_EQ(audio.MusicVolume(), 0.0f);
+  EXPECT_FALSE(engine::Haptics::Enabled());
+  EXPECT_FALSE(engine::FileAccess::Exists(Settings::FilePath()));
+  menu->CloseSettings();
+  ASSERT_TRUE(engine::FileAccess::Exists(Settings::FilePath()));
+  Settings::Forget();
+  EXPECT_EQ(Settings::Current(), (SettingsValues{0.25f, 0.0f, false}));
+  engine::Haptics::SetEnabled(true);
+}
+
+}  // namespace
