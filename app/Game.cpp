@@ -102,9 +102,12 @@ int Run(const Options& o) {
     w.width = o.width;
     w.height = o.height;
     w.title = "Racer";
+    // A window was asked for: races played headless instead would not be
+    // what the player wanted, and an exit code of 0 would say they were.
     if (!render->Open(w)) {
-      std::fprintf(stderr, "racer: no window (%s); playing headless instead\n", render->LastError().c_str());
-      headless = true;
+      std::fprintf(stderr, "racer: cannot open a %dx%d window (%s); try a smaller --window, or --headless\n", o.width,
+                   o.height, render->LastError().c_str());
+      return 1;
     }
   }
   auto session = std::make_unique<Session>(engine, content);

@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <limits>
 #include <regex>
 
+#include "app/FlagChecks.h"
 #include "engine/core/Application.h"
 
 namespace app {
@@ -16,13 +18,16 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   std::uint64_t seed = 0;
   int level = 0;
   cli.add_flag("--headless", o.headless, "No window: the autopilot plays as fast as the CPU allows");
-  cli.add_option("--races", o.races, "Stop after N finished races (headless default: 3)")->check(CLI::NonNegativeNumber);
-  auto* seedOpt = cli.add_option("--seed", seed, "Seed for every random generator (same seed, same races)");
+  cli.add_option("--races", o.races, "Stop after N finished races (headless default: 3)")
+      ->check(WholeNumber(1, 1000000));
+  auto* seedOpt = cli.add_option("--seed", seed, "Seed for every random generator (same seed, same races)")
+                      ->check(WholeNumber<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max()));
   cli.add_option("--data-dir", o.dataDir, "Folder for the save game and event queues");
-  auto* levelOpt = cli.add_option("--level", level, "Start at this stage (0 is the first level)")->check(CLI::NonNegativeNumber);
+  auto* levelOpt = cli.add_option("--level", level, "Start at this stage (0 is the first level)")
+                       ->check(WholeNumber(0, std::numeric_limits<int>::max()));
   cli.add_option("--window", window, "Window size WxH, e.g. 540x960");
   cli.add_option("--screenshot", o.screenshot, "Write frame N (see --frames) as a PNG file and exit");
-  cli.add_option("--frames", o.frames, "Frames to render before the screenshot")->check(CLI::PositiveNumber);
+  cli.add_option("--frames", o.frames, "Frames to render before the screenshot")->check(WholeNumber(1, 1000000));
   cli.add_flag("--check-content", o.checkContent, "Load every scene and template, report every error");
   cli.add_option("--content", o.contentDir, "The content folder (default: the one the game was built with)");
   // The window's sound, input and pacing.
@@ -34,6 +39,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
                        ->check(CLI::Range(1, 100000));
   auto* jobsOpt = cli.add_option("--jobs", o.jobs, "Worker processes for --stats (default: one per core)")
                       ->check(CLI::Range(1, 1024));
+  CheckEveryFlag(cli);  // after every flag is added
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -41,7 +47,13 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   } catch (const CLI::CallForVersion& e) {
     return cli.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "racer: %s\nRun 'racer --help' for the flags.\n", e.what());
+    std::string why = e.what();
+    // "--races: wants ..." reads better as "--races wants ...".
+    if (const std::size_t colon = why.find(": "); why.starts_with("--") && colon != std::string::npos &&
+                                                  (why.compare(colon + 2, 6, "wants ") == 0 ||
+                                                   why.compare(colon + 2, 6, "needs ") == 0))
+      why.replace(colon, 2, " ");
+    std::fprintf(stderr, "racer: %s\nRun 'racer --help' for the flags.\n", why.c_str());
     return 2;
   }
   if (*seedOpt) o.seed = seed;
@@ -54,6 +66,10 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
     }
     o.width = std::stoi(m[1]);
     o.height = std::stoi(m[2]);
+    if (o.width < 100 || o.height < 100 || o.width > 16384 || o.height > 16384) {
+      std::fprintf(stderr, "racer: --window wants each side from 100 to 16384 pixels, not '%s'\n", window.c_str());
+      return 2;
+    }
   }
   if (*jobsOpt && !*statsOpt) {
     std::fprintf(stderr, "racer: --jobs is for --stats\n");

@@ -8,7 +8,7 @@ namespace app {
 
 struct Options {
   bool headless = false;
-  int races = 0;                       // 0: no limit (headless stops after 3 by default)
+  int races = 0;                       // --races N (1 or more); 0: not given (headless stops after 3)
   std::optional<std::uint64_t> seed;   // every random generator derives from it
   std::string dataDir;                 // empty: the platform default
   std::optional<int> level;            // start at this stage
