@@ -81,7 +81,8 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
       .Field("nearClip", &Camera::nearClip)
       .Field("farClip", &Camera::farClip)
       .Field("clearColor", &Camera::clearColor)
-      .Field("depth", &Camera::depth);
+      .Field("depth", &Camera::depth)
+      .Field("cullingMask", &Camera::cullingMask);
 }
 
 RACER_REGISTER_COMPONENT(Camera);

@@ -25,6 +25,10 @@ class Camera : public Component {
   Color clearColor{0.53f, 0.78f, 0.96f, 1.0f};
   // Higher draws later; Main() prefers the tag "MainCamera", then the highest depth.
   float depth = 0.0f;
+  // A bit per layer: objects on a layer whose bit is clear are not drawn
+  // (-129 leaves out layer 7, "Hidden"). Every layer by default.
+  int cullingMask = -1;
+  bool Draws(int layer) const { return layer < 0 || layer > 31 || ((static_cast<unsigned>(cullingMask) >> layer) & 1u); }
 
   // Pixels, origin top left, as engine::Input::ScreenSize(); z is the
   // distance in front of the camera along its view axis (negative behind).

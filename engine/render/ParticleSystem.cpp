@@ -67,8 +67,16 @@ void ParticleSystem::Emit(int count) {
       case ParticleShape::Box:
         offset = {NextRandom() - 0.5f, NextRandom() - 0.5f, NextRandom() - 0.5f};
         break;
+      case ParticleShape::Ring: {
+        float a = NextRandom() * glm::two_pi<float>();
+        glm::vec2 out(std::cos(a), std::sin(a));
+        float tilt = glm::radians(std::clamp(coneAngle, 0.0f, 89.0f)) * NextRandom();
+        offset = {out.x * shapeRadius, out.y * shapeRadius, 0.0f};
+        dir = {out.x * std::sin(tilt), out.y * std::sin(tilt), std::cos(tilt)};
+        break;
+      }
     }
-    if (shapeRadius > 0) {
+    if (shapeRadius > 0 && shape != ParticleShape::Ring) {
       glm::vec3 o(NextRandom() * 2 - 1, NextRandom() * 2 - 1, NextRandom() * 2 - 1);
       offset += o * shapeRadius;
     }
@@ -128,6 +136,10 @@ glm::vec3 ParticleSystem::WorldPosition(const Particle& p) const {
   return worldSpace ? p.position : transform().TransformPoint(p.position);
 }
 
+glm::vec3 ParticleSystem::WorldVelocity(const Particle& p) const {
+  return worldSpace ? p.velocity : transform().rotation() * p.velocity;
+}
+
 float ParticleSystem::SizeOf(const Particle& p) const {
   float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
   return p.size + (endSize - p.size) * t;
@@ -165,6 +177,7 @@ void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
       .Field("shape", &ParticleSystem::shape)
       .Field("coneAngle", &ParticleSystem::coneAngle)
       .Field("shapeRadius", &ParticleSystem::shapeRadius)
+      .Field("stretch", &ParticleSystem::stretch)
       .Field("worldSpace", &ParticleSystem::worldSpace)
       .Field("maxParticles", &ParticleSystem::maxParticles)
       .Field("seed", &ParticleSystem::seed)

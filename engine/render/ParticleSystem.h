@@ -20,13 +20,16 @@ enum class ParticleShape {
   Sphere,  // directions spread over the whole sphere
   Cone,    // around the object's +z within `coneAngle`
   Box,     // start points inside the object's unit box (scaled), moving along +z
+  Ring,    // start points on a circle of `shapeRadius` about the object's z axis, moving
+           // along +z and tilted outward by up to `coneAngle` (speed lines round a view)
 };
 
 template <>
 struct EnumNames<ParticleShape> {
   static constexpr bool defined = true;
   static constexpr std::pair<const char*, ParticleShape> values[] = {
-      {"sphere", ParticleShape::Sphere}, {"cone", ParticleShape::Cone}, {"box", ParticleShape::Box}};
+      {"sphere", ParticleShape::Sphere}, {"cone", ParticleShape::Cone}, {"box", ParticleShape::Box},
+      {"ring", ParticleShape::Ring}};
 };
 
 struct Particle {
@@ -58,7 +61,10 @@ class ParticleSystem : public Component {
   float drag = 0.0f;            // per second, fraction of speed lost
   ParticleShape shape = ParticleShape::Cone;
   float coneAngle = 25.0f;      // degrees, for Cone
-  float shapeRadius = 0.0f;     // start points spread in a sphere of this radius
+  float shapeRadius = 0.0f;     // start points spread in a sphere of this radius (the circle of a Ring)
+  // Drawn as streaks this many seconds of travel long (0: round). Sparks,
+  // rain, speed lines.
+  float stretch = 0.0f;
   bool worldSpace = true;       // particles stay where emitted when the object moves
   int maxParticles = 500;
   std::uint32_t seed = 1;       // same seed, same particles
@@ -80,6 +86,7 @@ class ParticleSystem : public Component {
 
   // Drawing helpers: the particle's world position, size and colour now.
   glm::vec3 WorldPosition(const Particle& p) const;
+  glm::vec3 WorldVelocity(const Particle& p) const;
   float SizeOf(const Particle& p) const;
   Color ColorOf(const Particle& p) const;
 

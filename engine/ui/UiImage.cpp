@@ -30,6 +30,7 @@ void UiImage::Paint(UiPainter& painter) const {
   }
   q.fillAmount = fillAmount_;
   q.fillOrigin = fillOrigin;
+  q.rotation = -rotation;  // the quad turns clockwise
   painter.Quad(r->CanvasBox(), std::move(q));
 }
 
@@ -40,6 +41,7 @@ void UiImage::Describe(TypeBuilder<UiImage>& t) {
       .Field("fillAmount", &UiImage::fillAmount_)
       .Field("fillOrigin", &UiImage::fillOrigin)
       .Field("cornerRadius", &UiImage::cornerRadius)
+      .Field("rotation", &UiImage::rotation)
       .Method("SetFillAmount", &UiImage::SetFillAmount);
 }
 

@@ -28,6 +28,9 @@ class UiImage : public UiGraphic {
   UiFill fillMethod = UiFill::None;  // content: "fillMethod": "horizontal" ("type" names the component)
   int fillOrigin = 0;
   float cornerRadius = 0.0f;  // canvas units
+  // Degrees about the rectangle's centre, counter-clockwise (a spinning
+  // sunburst); the rectangle itself, and what lies below it, stay upright.
+  float rotation = 0.0f;
 
   float FillAmount() const { return fillAmount_; }
   void SetFillAmount(float amount);  // clamped to 0..1

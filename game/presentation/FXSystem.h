@@ -15,9 +15,10 @@
 // after they were spawned, whatever their particles are doing. A missing
 // effect template skips the copy only; a missing feedback plays nothing.
 //
-// Sounds of these moments belong in the feedback sequences, not in the
-// effect templates: an effect is spawned for every racer, and a sound in
-// both would play twice for the human racer.
+// The sounds of these moments are RaceSounds' (every racer's, fading with
+// distance); the feedback sequences here carry what only the human racer
+// feels (shake, flash, zoom, rumble), and the effect templates no sound, so
+// no moment asks for its sound twice.
 #include <memory>
 
 #include "engine/core/Component.h"

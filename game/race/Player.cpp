@@ -51,8 +51,19 @@ engine::Transform& Player::VehicleParent() const {
   return parent ? *parent : transform();
 }
 
+namespace {
+// A vehicle's colliders are what enter track triggers, and some triggers
+// ask for the human racer by tag ("Player"): the vehicle wears its racer's
+// tag wherever it has none of its own, whichever vehicle a gate swapped in.
+void WearTag(engine::Transform& t, const std::string& tag) {
+  if (t.gameObject().CompareTag("Untagged")) t.gameObject().SetTag(tag);
+  for (engine::Transform* child : t.children()) WearTag(*child, tag);
+}
+}  // namespace
+
 void Player::TakeIntoUse(Vehicle& vehicle) {
   currentVehicle = &vehicle;
+  if (!gameObject().CompareTag("Untagged")) WearTag(vehicle.transform(), gameObject().Tag());
   if (colorScheme) vehicle.SetColorScheme(*colorScheme);
   else engine::Log::Warningf("Racer '{}' has no colorScheme; its vehicle keeps its material colours", gameObject().Path());
   vehicle.SetBody(GetComponent<engine::Rigidbody>());

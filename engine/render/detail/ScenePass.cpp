@@ -210,7 +210,7 @@ void ScenePass::Draw(const Camera& camera, int width, int height, RenderStats& s
   };
   static const Material fallback;
   for (MeshRenderer* r : MeshRenderer::All()) {
-    if (!r->IsVisible()) continue;
+    if (!r->IsVisible() || !camera.Draws(r->gameObject().Layer())) continue;
     RenderBounds bounds = r->WorldBounds();
     float radius = glm::length(bounds.extents);
     bool seen = frustum.Visible(bounds.center, radius);
@@ -356,7 +356,7 @@ void ScenePass::Draw(const Camera& camera, int width, int height, RenderStats& s
     // Systems with the default look share one draw; textured ones draw alone.
     particles.clear();
     for (ParticleSystem* ps : e->FindObjectsOfType<ParticleSystem>()) {
-      if (!ps->Enabled() || ps->ParticleCount() == 0) continue;
+      if (!ps->Enabled() || ps->ParticleCount() == 0 || !camera.Draws(ps->gameObject().Layer())) continue;
       const Texture* tex = ps->material && ps->material->sprite ? ps->material->sprite->texture.get() : nullptr;
       Color tint = ps->material ? ps->material->color() : Color::White();
       std::vector<float> own;
@@ -366,8 +366,20 @@ void ScenePass::Draw(const Camera& camera, int width, int height, RenderStats& s
         float size = ps->SizeOf(p);
         if (!frustum.Visible(at, size)) continue;
         Color c = ps->ColorOf(p);
+        float angle = glm::radians(p.rotation), aspect = 1.0f;
+        if (ps->stretch > 0.0f) {
+          // A streak: long along the motion as the camera sees it across
+          // its view, `stretch` seconds of travel longer than it is wide.
+          glm::vec3 v = ps->WorldVelocity(p);
+          glm::vec2 across(glm::dot(v, right), glm::dot(v, up));
+          float travel = glm::length(across) * ps->stretch;
+          if (travel > 1e-4f && size > 1e-4f) {
+            angle = std::atan2(-across.x, across.y);
+            aspect = 1.0f + travel / size;
+          }
+        }
         out.insert(out.end(), {at.x, at.y, at.z, size, c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a,
-                               glm::radians(p.rotation), 1.0f});
+                               angle, aspect});
       }
       if (tex && !own.empty()) {
         gl::UseProgram(billboardPrograms[1].id);

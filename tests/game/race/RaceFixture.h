@@ -46,7 +46,8 @@ class RaceTest : public ::testing::Test {
   }
   ~RaceTest() override { engine::Physics::ResetSettings(); }
 
-  // A racer: body (no gravity, rotations frozen) with Player and its driver,
+  // A racer: body (no gravity, rotations frozen) with Player and its driver
+  // (the human's tagged "Player", as the racer template has it),
   // "Vehicles" parent, and one vehicle "Car" with a box collider and a
   // two-tone renderer. Extra fields go to the Vehicle and the Player.
   Player* Racer(const std::string& name, glm::vec3 position, Driver driver, engine::Json vehicle = engine::Json::object(),
@@ -59,7 +60,7 @@ class RaceTest : public ::testing::Test {
     engine::Json playerFields = {{"vehicleParent", {{"ref", "vehicles"}}}, {"colorScheme", "colors/red.json"}};
     if (player.is_object()) playerFields.update(player);
     root.With("Player", playerFields);
-    if (driver == Driver::Human) root.With("PlayerController").With("PlayerIdentifier");
+    if (driver == Driver::Human) root.With("PlayerController").With("PlayerIdentifier").tag = "Player";
     else root.With("AIPlayerController");
     engine::ObjectDesc& vehicles = root.Child("Vehicles").Id("vehicles");
     vehicles.Child("Car").Id("car") = VehicleDesc("Car", vehicle);
