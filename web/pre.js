@@ -70,9 +70,12 @@ var racerPage = (function () {
       if (again) { again = false; copy(); } else racer.syncing = false;
     });
   }
+  var copyAsked = false;
   function changed() {
     racer.writes++;
-    copy();
+    if (copyAsked) return;
+    copyAsked = true;
+    setTimeout(function () { copyAsked = false; copy(); }, 0);
   }
   function mountSaves() {
     FS.mkdir(dataDir);
@@ -163,7 +166,7 @@ var racerPage = (function () {
     if (code !== 0) fail('The game stopped' + (lastError ? ': ' + lastError : ' (exit code ' + code + ')') + '. Reload the page to start again.');
     else if (racer.state !== 'failed') { racer.state = 'ended'; }
   };
-  // The engine calls this after each write to its data folder.
+  // The engine calls this for each change it makes to its files.
   Module['persistentDataChanged'] = changed;
   window.addEventListener('error', function (e) {
     if (racer.state !== 'failed') fail('The game stopped: ' + (e.message || 'an error') + '. Reload the page to start again.');

@@ -1,7 +1,8 @@
 #pragma once
 // Every call the persistence layer makes to change or read files, behind
 // one small interface. The default is the operating system's own; the
-// browser build's file system answers the same calls, and tests put in one
+// browser build's file system answers the same calls (there, each change
+// also asks the page to copy the files to IndexedDB), and tests put in one
 // that fails or stops at a chosen call (FaultInjection.h), which is how they
 // reach the paths of a full disk, a read-only folder or a power cut while
 // running as root, whom permissions do not stop.
