@@ -102,6 +102,8 @@ StatsRace PlayStatsRace(const StatsRaceSettings& s) {
     engine::Input::SetScreenSize(540, 960);
     Session game(engine, s.contentRoot);
     game.Pilot().SetSkill(s.skill);
+    // The race line's own count, as the player's wallet saw it.
+    game.onRaceFinished = [&out](const RaceResult& r) { out.coins = r.coins; };
     game.Start();
     engine.SetFixedFrameTime(engine.time().fixedDeltaTime);
     Watch watch(engine);
