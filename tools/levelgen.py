@@ -137,6 +137,87 @@ PALETTES = {
         "sun": {"color": [1, 0.95, 0.95, 1], "intensity": 1.0, "ambient": [0.82, 0.78, 0.95, 1],
                 "ground": [0.7, 0.6, 0.75, 1], "rotation": [48, -25, 0]},
     },
+    "Snow": {
+        "Grass": {"color": "#f2f8ff"},
+        "GrassDark": {"color": "#d8e8f6"},
+        "Road": {"color": "#6a7d96"},
+        "Line": {"color": "#ffffff", "emission": 0.3},
+        "CurbA": {"color": "#2f9cf0", "emission": 0.1},
+        "CurbB": {"color": "#ffffff", "emission": 0.1},
+        "BarrierA": {"color": "#ffffff"},
+        "BarrierB": {"color": "#2f9cf0"},
+        "Trunk": {"color": "#6b4a33"},
+        "LeafA": {"color": "#2e7a5a"},
+        "LeafB": {"color": "#ffffff"},
+        "Rock": {"color": "#a8c8e6"},
+        "Accent": {"color": "#ff8a3d", "emission": 0.15},
+        "AccentB": {"color": "#ff4f6d", "emission": 0.1},
+        "Roof": {"color": "#c93a3a"},
+        "Wall": {"color": "#f7fbff"},
+        "Checker": {"color": "#1d2230"},
+        "BrickA": {"color": "#9fd3ff"},
+        "BrickB": {"color": "#ffffff"},
+        "sky": {"top": [0.42, 0.62, 0.92, 1], "horizon": [0.9, 0.95, 1.0, 1], "fog": [0.9, 0.95, 1.0, 1],
+                "fogStart": 60, "fogEnd": 230},
+        "sun": {"color": [1, 0.98, 0.95, 1], "intensity": 1.0, "ambient": [0.78, 0.84, 0.95, 1],
+                "ground": [0.8, 0.85, 0.9, 1], "rotation": [35, -40, 0]},
+    },
+    "Night": {
+        "Grass": {"color": "#1b2440"},
+        "GrassDark": {"color": "#141b33"},
+        "Road": {"color": "#343a52"},
+        "Line": {"color": "#ffe98a", "emission": 0.6},
+        "CurbA": {"color": "#ff3fa4", "emission": 0.5},
+        "CurbB": {"color": "#262a40", "emission": 0.0},
+        "BarrierA": {"color": "#39e0ff", "emission": 0.45},
+        "BarrierB": {"color": "#ff3fa4", "emission": 0.45},
+        "Trunk": {"color": "#3a2e2a"},
+        "LeafA": {"color": "#1f6f5a"},
+        "LeafB": {"color": "#39e0c8", "emission": 0.3},
+        "Rock": {"color": "#4a5270"},
+        "Accent": {"color": "#39e0ff", "emission": 0.7},
+        "AccentB": {"color": "#ffe066", "emission": 0.7},
+        "Roof": {"color": "#ff3fa4", "emission": 0.4},
+        "Wall": {"color": "#5a6088"},
+        "BuildA": {"color": "#2c345a"},
+        "BuildB": {"color": "#3a2c5a"},
+        "BuildC": {"color": "#22405c"},
+        "Window": {"color": "#ffd36e", "emission": 0.85},
+        "Checker": {"color": "#0b0e1a"},
+        "BrickA": {"color": "#ff3fa4", "emission": 0.3},
+        "BrickB": {"color": "#39e0ff", "emission": 0.3},
+        "sky": {"top": [0.03, 0.04, 0.14, 1], "horizon": [0.3, 0.16, 0.42, 1], "fog": [0.16, 0.1, 0.28, 1],
+                "fogStart": 50, "fogEnd": 220},
+        "sun": {"color": [0.7, 0.75, 1.0, 1], "intensity": 0.55, "ambient": [0.4, 0.4, 0.62, 1],
+                "ground": [0.25, 0.2, 0.35, 1], "rotation": [55, 30, 0]},
+    },
+    "Beach": {
+        "Grass": {"color": "#f6e0a0"},
+        "GrassDark": {"color": "#ecd08a"},
+        "Road": {"color": "#6e7c8c"},
+        "Line": {"color": "#ffffff", "emission": 0.3},
+        "CurbA": {"color": "#ff6f61", "emission": 0.1},
+        "CurbB": {"color": "#ffffff", "emission": 0.1},
+        "BarrierA": {"color": "#ffffff"},
+        "BarrierB": {"color": "#18b5e8"},
+        "Trunk": {"color": "#a3764c"},
+        "LeafA": {"color": "#2fbf71"},
+        "LeafB": {"color": "#8fe04a"},
+        "Rock": {"color": "#d8c49a"},
+        "Accent": {"color": "#ff6f61", "emission": 0.15},
+        "AccentB": {"color": "#ffffff", "emission": 0.1},
+        "Roof": {"color": "#ff9f1c"},
+        "Wall": {"color": "#fffaf0"},
+        "Water": {"color": "#1fb8e6", "emission": 0.15},
+        "Foam": {"color": "#e8fbff", "emission": 0.2},
+        "Checker": {"color": "#1d2230"},
+        "BrickA": {"color": "#ffb4a2"},
+        "BrickB": {"color": "#ffffff"},
+        "sky": {"top": [0.2, 0.6, 1.0, 1], "horizon": [0.75, 0.93, 1.0, 1], "fog": [0.78, 0.93, 1.0, 1],
+                "fogStart": 80, "fogEnd": 280},
+        "sun": {"color": [1, 0.97, 0.88, 1], "intensity": 1.12, "ambient": [0.78, 0.82, 0.88, 1],
+                "ground": [0.75, 0.68, 0.5, 1], "rotation": [58, 20, 0]},
+    },
 }
 
 
@@ -252,6 +333,66 @@ def write_templates():
             obj("Board", [0, 3.8, 0], [5, 2.4, 0.2], [mesh("box", mat(p, "Accent"), True)]),
             obj("Stripe", [0, 3.8, -0.12], [4.2, 0.6, 0.05], [mesh("box", mat(p, "BarrierA"))]),
         ]})
+    # Snow: a snowman and an igloo (pines and rocks take the snow palette).
+    template("Snowman", {
+        "name": "Snowman",
+        "children": [
+            obj("Base", [0, 0.8, 0], [1.7, 1.6, 1.7], [mesh("sphere", mat("Snow", "Wall"), True)]),
+            obj("Body", [0, 2.0, 0], [1.2, 1.15, 1.2], [mesh("sphere", mat("Snow", "Wall"))]),
+            obj("Head", [0, 2.95, 0], [0.85, 0.85, 0.85], [mesh("sphere", mat("Snow", "Wall"))]),
+            obj("Nose", [0, 2.95, -0.5], [0.14, 0.22, 0.14], [mesh("capsule", mat("Snow", "Accent"))], rot=[90, 0, 0]),
+            obj("Hat", [0, 3.55, 0], [0.62, 0.55, 0.62], [mesh("cylinder", mat("Snow", "Checker"))]),
+            obj("Brim", [0, 3.3, 0], [0.95, 0.06, 0.95], [mesh("cylinder", mat("Snow", "Checker"))]),
+            obj("Scarf", [0, 2.5, 0], [1.0, 0.18, 1.0], [mesh("cylinder", mat("Snow", "AccentB"))]),
+        ]})
+    template("Igloo", {
+        "name": "Igloo",
+        "children": [
+            obj("Dome", [0, 0, 0], [5.0, 3.6, 5.0], [mesh("sphere", mat("Snow", "Wall"), True)]),
+            obj("Porch", [0, 0.55, -2.4], [1.5, 1.1, 1.4], [mesh("box", mat("Snow", "Wall"))]),
+            obj("Door", [0, 0.5, -3.11], [0.9, 0.9, 0.05], [mesh("box", mat("Snow", "Checker"))]),
+        ]})
+    # Night city: glass towers with a neon band, street lamps.
+    template("Skyscraper", {
+        "name": "Skyscraper",
+        "children": [
+            obj("Block", [0, 9, 0], [7, 18, 7], [mesh("box", mat("Night", "BuildA"))]),
+            obj("Windows", [0, 9.5, 0], [7.06, 15, 5], [mesh("box", mat("Night", "Window"))]),
+            obj("Neon", [0, 16.6, 0], [7.12, 0.45, 7.12], [mesh("box", mat("Night", "Accent"))]),
+            obj("Top", [0, 18.4, 0], [5.5, 0.8, 5.5], [mesh("box", mat("Night", "BuildB"))]),
+            obj("Mast", [0, 20.5, 0], [0.2, 3.5, 0.2], [mesh("cylinder", mat("Night", "AccentB"))]),
+        ]})
+    # The arm points along +x: placed turned toward the road.
+    template("Lamp", {
+        "name": "Lamp",
+        "children": [
+            obj("Pole", [0, 2.6, 0], [0.22, 5.2, 0.22], [mesh("cylinder", mat("Night", "Checker"), True)]),
+            obj("Arm", [0.6, 5.15, 0], [1.3, 0.14, 0.14], [mesh("box", mat("Night", "Checker"))]),
+            obj("Bulb", [1.15, 4.95, 0], [0.7, 0.35, 0.7], [mesh("sphere", mat("Night", "AccentB"))]),
+        ]})
+    # Beach: palms and sunshades.
+    leaves = []
+    for i in range(6):
+        a = i * 60.0
+        leaves.append(obj("Leaf %d" % i, [0.9 * math.sin(math.radians(a)), 4.9, 0.9 * math.cos(math.radians(a))],
+                          [0.55, 0.1, 2.2], [mesh("box", mat("Beach", "LeafA" if i % 2 else "LeafB"), i == 0)],
+                          rot=[18, a, 0]))
+    template("Palm", {
+        "name": "Palm",
+        "children": [
+            obj("Trunk Low", [0.0, 1.0, 0], [0.5, 1.0, 0.5], [mesh("capsule", mat("Beach", "Trunk"), True)], rot=[0, 0, -6]),
+            obj("Trunk High", [0.35, 3.1, 0], [0.42, 1.1, 0.42], [mesh("capsule", mat("Beach", "Trunk"))], rot=[0, 0, -14]),
+            obj("Crown", [0.6, 4.7, 0], [0.1, 0.1, 0.1], children=leaves),
+            obj("Coconuts", [0.6, 4.55, 0], [0.6, 0.45, 0.6], [mesh("sphere", mat("Beach", "Trunk"))]),
+        ]})
+    template("Sunshade", {
+        "name": "Sunshade",
+        "children": [
+            obj("Pole", [0, 1.3, 0], [0.12, 2.6, 0.12], [mesh("cylinder", mat("Beach", "Wall"))]),
+            obj("Canopy", [0, 2.65, 0], [3.0, 0.3, 3.0], [mesh("sphere", mat("Beach", "Accent"), True)]),
+            obj("Crown", [0, 2.8, 0], [1.2, 0.2, 1.2], [mesh("sphere", mat("Beach", "AccentB"))]),
+            obj("Towel", [1.3, 0.03, 0.4], [1.0, 0.04, 2.0], [mesh("box", mat("Beach", "Roof"))], rot=[0, 20, 0]),
+        ]})
 
 
 # ---------------------------------------------------------------- levels
@@ -320,6 +461,7 @@ def recolour(kind, pal):
                       "Light 2": "CurbA", "Light 3": "Accent", "Light 4": "Accent"},
         "Flag": {"Pole": "BarrierA", "Cloth": "Accent"},
         "Billboard": {"Leg L": "Checker", "Leg R": "Checker", "Board": "Accent", "Stripe": "BarrierA"},
+        "Skyscraper": {"Block": "BuildA", "Windows": "Window", "Neon": "Accent", "Top": "BuildB", "Mast": "AccentB"},
     }.get(kind)
     if not k:
         return None
@@ -340,7 +482,7 @@ def place(kind, pal, pos, rot_y=0.0, scale=None, name=None, extra=None):
     return o
 
 
-BIG = ("Mesa", "Tower", "House")
+BIG = ("Mesa", "Tower", "House", "Skyscraper", "Igloo")
 
 
 def scenery(pal, length, rng, kinds):
@@ -362,7 +504,12 @@ def scenery(pal, length, rng, kinds):
                     x = side * rng.uniform(x0, x1)
                     zz = z + rng.uniform(-3, 3)
                     s = rng.uniform(0.8, 1.3) * weight
-                    rot = -25.0 * side if kind == "Billboard" else rng.uniform(0, 360)
+                    if kind == "Billboard":
+                        rot = -25.0 * side
+                    elif kind == "Lamp":
+                        rot = 0.0 if side < 0 else 180.0  # the lamp's arm over the road
+                    else:
+                        rot = rng.uniform(0, 360)
                     items.append(place(kind, pal, [x, 0, zz], rot, [s, s, s]))
         z += rng.uniform(7, 11)
     return obj("Scenery", [0, 0, 0], children=items)
