@@ -648,6 +648,170 @@ def coins(name, length, elements):
     return obj("Coins", [0, 0, 0], children=placed)
 
 
+# ---------------------------------------------------------------- movers
+# Scenery that moves: windmills, wind pumps and pinwheels turning, trees
+# swaying, balloons bobbing, and a patrolling obstacle that rolls across the
+# road in a free stretch of the longer tracks. Self-contained: reads only
+# the level's length and the kind, x and z of its elements.
+PATROL_REACH = 3.6     # the patrol crosses x = -3.6 .. 3.6: a car's width and more from each barrier
+PATROL_ROOM = 26.0     # free road it needs along the track (13 units each side of it)
+MOVER_KINDS = {
+    "Meadow": {"far": "Windmill", "near": "SwayTree", "patrol": None},
+    "Canyon": {"far": "WindPump", "near": None, "patrol": "Boulder"},
+    "Candy": {"far": "Pinwheel", "near": "Balloon", "patrol": "Gumball"},
+}
+
+
+def ping_pong(a, b):
+    """A curve from a to b over 0..1 with flat ends, read back and forth."""
+    return {"keys": [[0, a, 0, 0], [1, b, 0, 0]]}
+
+
+def blades(count, radius, size, mats, name="Blade"):
+    out = []
+    for i in range(count):
+        a = 360.0 * i / count
+        r = math.radians(a)
+        out.append(obj("%s %d" % (name, i + 1), [-math.sin(r) * radius, math.cos(r) * radius, 0], size,
+                       [mesh("box", mats[i % len(mats)])], rot=[0, 0, a]))
+    return out
+
+
+def write_mover_templates():
+    template("Windmill", {
+        "name": "Windmill",
+        "children": [
+            obj("Tower", [0, 4.5, 0], [2.6, 9, 2.6], [mesh("cylinder", mat("Meadow", "Wall"), True)]),
+            obj("Cap", [0, 9.4, 0], [3.0, 1.6, 3.0], [mesh("sphere", mat("Meadow", "Roof"))]),
+            obj("Door", [0, 0.9, -1.28], [0.9, 1.8, 0.1], [mesh("box", mat("Meadow", "Trunk"))]),
+            obj("Hub", [0, 8.6, -1.6], [0.8, 0.8, 0.8], [mesh("sphere", mat("Meadow", "Trunk"))]),
+            # Sails face the road (-z) and turn about their hub.
+            obj("Sails", [0, 8.6, -1.75], comps=[{"type": "ObjectRotate", "axisRotation": [0, 0, 55]}],
+                children=blades(4, 2.6, [0.9, 4.6, 0.08], [mat("Meadow", "BarrierA"), mat("Meadow", "CurbA")])),
+        ]})
+    template("SwayTree", {
+        "name": "Sway Tree",
+        "children": [
+            obj("Trunk", [0, 1.1, 0], [0.5, 2.2, 0.5], [mesh("cylinder", mat("Meadow", "Trunk"))]),
+            # The canopy pivots at the top of the trunk; the sway sets its rotation.
+            obj("Canopy", [0, 2.1, 0], comps=[{"type": "ObjectSway", "swayCurveZ": ping_pong(-1, 1),
+                                                "swayCurveX": ping_pong(0.4, -0.4), "swayIntensity": [3, 0, 6]}],
+                children=[
+                    obj("Crown", [0, 0.9, 0], [2.6, 2.4, 2.6], [mesh("sphere", mat("Meadow", "LeafA"), True)]),
+                    obj("Top", [0.2, 2.0, 0.1], [1.6, 1.5, 1.6], [mesh("sphere", mat("Meadow", "LeafB"))]),
+                ]),
+        ]})
+    template("WindPump", {
+        "name": "Wind Pump",
+        "children": [
+            obj("Pole", [0, 4.5, 0], [0.35, 9, 0.35], [mesh("cylinder", mat("Canyon", "BarrierA"))]),
+            obj("Tank", [1.4, 1.0, 0.6], [2.0, 2.0, 2.0], [mesh("cylinder", mat("Canyon", "Roof"), True)]),
+            obj("Vane", [0, 9, 1.3], [0.08, 1.0, 2.0], [mesh("box", mat("Canyon", "BarrierB"))]),
+            obj("Rotor", [0, 9, -0.4], comps=[{"type": "ObjectRotate", "axisRotation": [0, 0, 140]}],
+                children=blades(8, 0.95, [0.35, 1.5, 0.05], [mat("Canyon", "BarrierA"), mat("Canyon", "Accent")])),
+        ]})
+    template("Pinwheel", {
+        "name": "Pinwheel",
+        "children": [
+            obj("Stick", [0, 2.4, 0], [0.22, 4.8, 0.22], [mesh("cylinder", mat("Candy", "Trunk"))]),
+            obj("Wheel", [0, 4.8, -0.2], comps=[{"type": "ObjectRotate", "axisRotation": [0, 0, -110]}],
+                children=blades(4, 1.0, [1.0, 2.0, 0.06], [mat("Candy", "LeafA"), mat("Candy", "Accent"),
+                                                           mat("Candy", "LeafB"), mat("Candy", "AccentB")])
+                + [obj("Pin", [0, 0, -0.06], [0.35, 0.35, 0.1], [mesh("sphere", mat("Candy", "Wall"))])]),
+        ]})
+    template("Balloon", {
+        "name": "Balloon",
+        "children": [
+            obj("Peg", [0, 0.15, 0], [0.3, 0.3, 0.3], [mesh("box", mat("Candy", "Checker"))]),
+            obj("Float", [0, 0, 0], comps=[{"type": "ObjectMove", "moveCurveY": ping_pong(0, 1), "amplifyY": 0.9,
+                                            "timeY": 2}],
+                children=[
+                    obj("String", [0, 2.0, 0], [0.04, 3.6, 0.04], [mesh("cylinder", mat("Candy", "Wall"))]),
+                    obj("Ball", [0, 4.5, 0], [1.5, 1.8, 1.5], [mesh("sphere", mat("Candy", "LeafA"), True)]),
+                ]),
+        ]})
+    # Rolls across the road and back, over and over: a kinematic body that
+    # pushes what it meets and announces the hit like any obstacle.
+    template("Patrol", {
+        "name": "Patrol",
+        "components": [{"type": "WaypointPatrol", "agent": {"ref": "ball"}, "pathWaypoints": {"ref": "path"},
+                        "restartPosition": True, "speed": 3.2, "rotationSpeed": 0}],
+        "children": [
+            {"id": "ball", "name": "Ball", "position": [-PATROL_REACH, 0.8, 0], "layer": "TrackElements",
+             "components": [{"type": "Rigidbody", "isKinematic": True, "useGravity": False},
+                            {"type": "SphereCollider", "radius": 0.5}, {"type": "Obstacle"}],
+             "scale": [1.6, 1.6, 1.6],
+             "children": [
+                 obj("Roll", [0, 0, 0], comps=[{"type": "ObjectRotate", "axisRotation": [0, 0, -140]}],
+                     children=[obj("Body", [0, 0, 0], [1, 1, 1], [mesh("sphere", mat("Canyon", "Rock"), True)]),
+                               obj("Band", [0, 0, 0], [1.04, 0.3, 1.04], [mesh("sphere", mat("Canyon", "RockB"))])]),
+             ]},
+            {"id": "path", "name": "Path", "children": [
+                obj("Across", [PATROL_REACH, 0.8, 0]), obj("Back", [-PATROL_REACH, 0.8, 0])]},
+        ]})
+
+
+def mover_recolour(kind, pal):
+    k = {
+        "SwayTree": {"Trunk": "Trunk", "Canopy/Crown": "LeafA", "Canopy/Top": "LeafB"},
+        "Boulder": {"Ball/Roll/Body": "Rock", "Ball/Roll/Band": "RockB" if "RockB" in PALETTES[pal] else "Rock"},
+        "Gumball": {"Ball/Roll/Body": "LeafA", "Ball/Roll/Band": "Wall"},
+    }.get(kind, {})
+    return {"%s:MeshRenderer" % child: {"sharedMaterials": [mat(pal, key)]} for child, key in k.items()}
+
+
+def patrol_stretch(length, elements):
+    """The middle of the longest stretch of road with nothing on it, if one
+    is long enough, away from the start and the finish."""
+    zs = sorted([-1e9] + [e[2] for e in elements] + [1e9])
+    best = None
+    for a, b in zip(zs, zs[1:]):
+        lo, hi = max(a, 45.0), min(b, length - 35.0)
+        if hi - lo >= PATROL_ROOM and (best is None or hi - lo > best[1] - best[0]):
+            best = (lo, hi)
+    return None if best is None else round((best[0] + best[1]) / 2, 1)
+
+
+def movers(name, pal, length, elements):
+    kinds = MOVER_KINDS[pal]
+    rng = random.Random("movers " + name)
+    items = []
+    # Tall turning things far out on both sides, behind the other dressing.
+    z = 30.0
+    side = 1
+    while z < length + 60:
+        s = rng.uniform(0.9, 1.15)
+        items.append({"template": "templates/tracks/%s.json" % kinds["far"], "name": kinds["far"],
+                      "position": r2([side * rng.uniform(44, 52), 0, z]), "scale": r2([s, s, s])})
+        side = -side
+        z += rng.uniform(45, 65)
+    # Small movers just outside the barriers, kept off the start and the finish.
+    if kinds["near"]:
+        z = 28.0
+        while z < length - 20:
+            x = rng.choice((-1, 1)) * rng.uniform(8.6, 9.4)
+            o = {"template": "templates/tracks/%s.json" % kinds["near"], "name": kinds["near"],
+                 "position": r2([x, 0, z])}
+            ov = mover_recolour(kinds["near"], pal)
+            if kinds["near"] == "SwayTree":
+                # Neighbours lean out of step, some harder than others.
+                c = rng.choice((1, -1))
+                ov["Canopy:ObjectSway"] = {"swayCurveZ": ping_pong(-c, c), "swayIntensity": r2([3, 0, rng.uniform(4, 7)])}
+            if kinds["near"] == "Balloon":
+                ov["Float/Ball:MeshRenderer"] = {"sharedMaterials": [mat(pal, rng.choice(("LeafA", "LeafB", "Accent", "Roof")))]}
+                ov["Float:ObjectMove"] = {"timeY": rng.choice((2, 3))}
+            if ov:
+                o["overrides"] = ov
+            items.append(o)
+            z += rng.uniform(22, 34)
+    if kinds["patrol"]:
+        at = patrol_stretch(length, elements)
+        if at is not None:
+            items.append({"template": "templates/tracks/Patrol.json", "name": "%s Patrol" % kinds["patrol"],
+                          "position": [0, 0, at], "overrides": mover_recolour(kinds["patrol"], pal)})
+    return obj("Movers", [0, 0, 0], children=items)
+
+
 def level(name, pal, length, elements, ai, kinds, seed):
     check_lines(name, elements, ai)
     rng = random.Random(seed)
@@ -677,6 +841,7 @@ def level(name, pal, length, elements, ai, kinds, seed):
                 for r in range(3) for c in range(4)}
         objs.append(o)
     objs.append(coins(name, length, elements))
+    objs.append(movers(name, pal, length, elements))
     objs += racers(ai)
     # The rig stands on the player's grid slot, turned a little so the
     # opening shot looks down the track rather than into the scenery.
@@ -691,6 +856,7 @@ def level(name, pal, length, elements, ai, kinds, seed):
 def main():
     write_materials()
     write_templates()
+    write_mover_templates()
 
     def ai(name, x, z, colour, speed, lanes, length, elements, takes=()):
         return (name, x, z, colour, speed, plan_line(x, z, length, lanes, elements, list(takes)))

@@ -203,6 +203,10 @@ void Autopilot::Steer() {
   for (std::size_t i = 0; i < pieces_.size();)
     if (Alive(pieces_[i])) ++i;
     else pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(i));
+  // Patrolling crates move: plan around where they are now.
+  for (Piece& piece : pieces_)
+    if (piece.kind == Piece::Kind::Crate)
+      if (auto* c = static_cast<engine::Component*>(engine::Object::Lookup(piece.id))) piece.at = c->transform().position();
 
   const glm::vec3 p = pc->transform().position();
   glm::vec3 v{0.0f};

@@ -68,8 +68,8 @@ class Autopilot {
     }
   };
 
-  // What the pilot plans around, read once per race (the pieces do not move;
-  // a broken wall or a destroyed piece reads as absent).
+  // What the pilot plans around, read once per race (a broken wall or a
+  // destroyed piece reads as absent; a patrolling crate is followed where it goes).
   struct Piece {
     enum class Kind { Crate, Booster, Wall, Coin } kind;
     glm::vec3 at{0.0f};
