@@ -36,9 +36,9 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   auto* statsOpt = cli.add_option("--stats", o.stats,
                                   "Race statistics: every level with seeds 1..N for three drivers; "
                                   "writes stats.json and stats.png in the data folder, never a save")
-                       ->check(CLI::Range(1, 100000));
+                       ->check(WholeNumber(1, 100000));
   auto* jobsOpt = cli.add_option("--jobs", o.jobs, "Worker processes for --stats (default: one per core)")
-                      ->check(CLI::Range(1, 1024));
+                      ->check(WholeNumber(1, 1024));
   CheckEveryFlag(cli);  // after every flag is added
   try {
     cli.parse(argc, argv);
@@ -77,7 +77,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   }
   if (*statsOpt) {
     // The statistics choose their own seeds, races and stages.
-    for (const char* flag : {"--seed", "--races", "--screenshot", "--frames", "--check-content"}) {
+    for (const char* flag : {"--seed", "--races", "--screenshot", "--frames", "--check-content", "--autopilot"}) {
       if (cli.count(flag) > 0) {
         std::fprintf(stderr, "racer: --stats plays every level with seeds 1..N headless; drop %s\n", flag);
         return 2;
