@@ -95,7 +95,8 @@ StatsSummary Summarise(const std::vector<std::string>& levels, int seeds, double
     c.longest = std::max(c.longest, r.gameSeconds);
     if (!r.vehicles.empty()) ++kinds[row.level][row.driver][r.vehicles];
     const std::string where = fmt::format("{} {} seed {}", levels[row.level], drivers[row.driver].name, row.seed);
-    if (!r.error.empty()) row.problem = "threw: " + r.error;
+    if (row.crashed) row.problem = "crashed: " + r.error;
+    else if (!r.error.empty()) row.problem = "threw: " + r.error;
     else if (r.overCap) row.problem = fmt::format("still racing after {:.0f} s of game time (place {})", capSeconds,
                                                   r.place >= 0 ? std::to_string(r.place + 1) : "none");
     if (!row.problem.empty()) {

@@ -27,7 +27,8 @@ struct StatsRow {
   int driver = 0;  // index into StatsDrivers()
   std::uint64_t seed = 0;
   StatsRace race;
-  std::string problem;  // filled by Summarise for a race that threw, crashed or ran over the cap
+  bool crashed = false;  // its worker process died during the race (race.error says how)
+  std::string problem;   // filled by Summarise for a race that threw, crashed or ran over the cap
 };
 
 engine::Json RaceToJson(const StatsRace& race);

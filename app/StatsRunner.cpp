@@ -23,7 +23,7 @@ StatsRow Play(const StatsJob& job, std::uint64_t seed, const StatsRunSettings& s
   race.seed = seed;
   race.skill = StatsDrivers()[job.driver].skill;
   race.capSeconds = s.capSeconds;
-  return {job.level, job.driver, seed, PlayStatsRace(race), {}};
+  return {job.level, job.driver, seed, PlayStatsRace(race), false, {}};
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -133,7 +133,7 @@ std::vector<StatsRow> RunStatsJobs(const std::vector<StatsJob>& jobs, const Stat
         for (std::size_t end; (end = w.buffer.find('\n')) != std::string::npos;) {
           const std::string line = w.buffer.substr(0, end);
           w.buffer.erase(0, end + 1);
-          StatsRow row{w.work.job.level, w.work.job.driver, w.next, {}, {}};
+          StatsRow row{w.work.job.level, w.work.job.driver, w.next, {}, false, {}};
           try {
             const engine::Json j = engine::Json::parse(line);
             row.seed = j.value("seed", w.next);
@@ -154,7 +154,7 @@ std::vector<StatsRow> RunStatsJobs(const std::vector<StatsJob>& jobs, const Stat
       }
       if (w.next <= seeds) {
         // It died during the race of seed `next`: report that one, go on after it.
-        StatsRow row{w.work.job.level, w.work.job.driver, w.next, {}, {}};
+        StatsRow row{w.work.job.level, w.work.job.driver, w.next, {}, true, {}};
         row.race.error = DeathOf(status);
         rows.push_back(std::move(row));
         report();

@@ -148,11 +148,12 @@ TEST(StatsSummary, PlacesGapsAndProblems) {
     return r;
   };
   std::vector<app::StatsRow> rows = {
-      {0, 0, 3, race(0, 30.0, 31.5), {}},  // won by 1.5 s
-      {0, 0, 1, race(0, 30.0, 30.5), {}},  // won by 0.5 s
-      {0, 0, 2, race(2, 33.0, 30.0), {}},  // third, 3 s behind
-      {0, 0, 4, race(-1, -1, 29.0, true), {}},
-      {0, 1, 1, race(-1, -1, -1, false, "boom"), {}},
+      {0, 0, 3, race(0, 30.0, 31.5), false, {}},  // won by 1.5 s
+      {0, 0, 1, race(0, 30.0, 30.5), false, {}},  // won by 0.5 s
+      {0, 0, 2, race(2, 33.0, 30.0), false, {}},  // third, 3 s behind
+      {0, 0, 4, race(-1, -1, 29.0, true), false, {}},
+      {0, 1, 1, race(-1, -1, -1, false, "boom"), false, {}},
+      {0, 1, 2, race(-1, -1, -1, false, "the worker died of signal 11"), true, {}},
   };
   const app::StatsSummary s = app::Summarise({"T"}, 4, 120.0, rows);
   const app::StatsCell& best = s.cells[0][0];
@@ -166,12 +167,13 @@ TEST(StatsSummary, PlacesGapsAndProblems) {
   EXPECT_DOUBLE_EQ(*best.medianGap, -0.5) << "median of -1.5, -0.5 and +3";
   ASSERT_EQ(best.vehicles.size(), 2u);
   EXPECT_EQ(best.vehicles[0], (std::pair<std::string, int>{"Car", 2}));
-  EXPECT_EQ(s.cells[0][1].problems, 1);
+  EXPECT_EQ(s.cells[0][1].problems, 2);
   EXPECT_FALSE(s.cells[0][1].medianGap.has_value());
-  ASSERT_EQ(s.problems.size(), 2u);
-  // By driver, then seed: best's overrun first, then average's throw.
+  ASSERT_EQ(s.problems.size(), 3u);
+  // By driver, then seed: best's overrun first, then average's throw and crash.
   EXPECT_NE(s.problems[0].find("T best seed 4: still racing after 120 s"), std::string::npos) << s.problems[0];
   EXPECT_NE(s.problems[1].find("T average seed 1: threw: boom"), std::string::npos) << s.problems[1];
+  EXPECT_NE(s.problems[2].find("T average seed 2: crashed: the worker died"), std::string::npos) << s.problems[2];
   const std::string table = app::FormatTable(s);
   EXPECT_NE(table.find("-0.50"), std::string::npos) << table;
 }
