@@ -61,20 +61,20 @@ class Component : public Object {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void OnStart() {}
-  // The engine learns which types leave these three empty (the base hook
-  // notes that it ran) and stops calling them; an override must therefore
-  // not call Component's own version.
+  // The engine learns which components leave these and the contact hooks
+  // below empty (the base hook notes that it ran) and stops calling them; an
+  // override must therefore not call Component's own version.
   virtual void OnFrame() { NoteEmptyHook(); }
   virtual void OnLateFrame() { NoteEmptyHook(); }
   virtual void OnPhysicsStep() { NoteEmptyHook(); }
   virtual void OnDestroy() {}
 
-  virtual void OnTriggerBegin(Collider& other) {}
-  virtual void OnTriggerStay(Collider& other) {}
-  virtual void OnTriggerEnd(Collider& other) {}
-  virtual void OnCollisionBegin(const Collision& collision) {}
-  virtual void OnCollisionStay(const Collision& collision) {}
-  virtual void OnCollisionEnd(const Collision& collision) {}
+  virtual void OnTriggerBegin(Collider& other) { NoteEmptyHook(); }
+  virtual void OnTriggerStay(Collider& other) { NoteEmptyHook(); }
+  virtual void OnTriggerEnd(Collider& other) { NoteEmptyHook(); }
+  virtual void OnCollisionBegin(const Collision& collision) { NoteEmptyHook(); }
+  virtual void OnCollisionStay(const Collision& collision) { NoteEmptyHook(); }
+  virtual void OnCollisionEnd(const Collision& collision) { NoteEmptyHook(); }
 
   static void NoteEmptyHook() { ++emptyHookCalls_; }
   static unsigned long long EmptyHookCalls() { return emptyHookCalls_; }
@@ -85,13 +85,16 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Engine;
+  friend struct PhysicsWorldImpl;
   GameObject* owner_ = nullptr;
   const ComponentType* type_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and no OnDisable since
-  std::uint8_t silentHooks_ = 0;  // bit per frame/step hook the engine found empty
+  // Bit per hook the engine found empty: frame and step hooks (Engine::Hook)
+  // from bit 0, the six contact hooks from bit 3 (PhysicsWorldImpl).
+  std::uint16_t silentHooks_ = 0;
   static inline unsigned long long emptyHookCalls_ = 0;
 };
 

@@ -138,7 +138,7 @@ void Engine::PhysicsStep() {
 const std::vector<ObjectId>& Engine::TickList(Hook hook) {
   std::vector<ObjectId>& list = tickList_[hook];
   if (tickVersion_[hook] == structureVersion_) return list;
-  const std::uint8_t bit = static_cast<std::uint8_t>(1u << hook);
+  const auto bit = static_cast<std::uint16_t>(1u << hook);
   list.clear();
   ForEachScene([&](SceneData& scene) {
     for (auto& o : scene.objects) {

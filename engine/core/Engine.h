@@ -125,6 +125,7 @@ class Engine {
   }
   // Objects or components came, went or changed activation.
   void MarkStructureChanged() { ++structureVersion_; }
+  std::uint64_t StructureVersion() const { return structureVersion_; }
   GameObject* FindObjectByName(std::string_view name) const;
 
   // ---- scenes -------------------------------------------------------------
@@ -238,7 +239,7 @@ class Engine {
   const std::vector<ObjectId>& TickList(Hook hook);
   template <class F> void ForEachTicking(Hook hook, F&& f) {
     const std::vector<ObjectId>& list = TickList(hook);
-    const std::uint8_t bit = static_cast<std::uint8_t>(1u << hook);
+    const auto bit = static_cast<std::uint16_t>(1u << hook);
     for (std::size_t i = 0; i < list.size(); ++i) {
       auto* c = static_cast<Component*>(Object::Lookup(list[i]));
       if (!c || !c->Enabled() || !c->WasStarted() || c->IsDestroyPending() || !c->gameObject().ActiveInHierarchy())

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collision.h"
@@ -82,17 +83,6 @@ Rigidbody* FindBody(const Collider& c) {
   return nullptr;
 }
 
-template <class F>
-void CallOn(GameObject& o, F&& hook) {
-  ObjectId oid = o.Id();
-  const auto& comps = o.Components();
-  for (std::size_t k = 1; k < comps.size(); ++k) {
-    Component* c = comps[k].get();
-    if (c->WasStarted() && c->IsActiveAndEnabled() && !c->IsDestroyPending()) hook(*c);
-    if (!Object::Lookup(oid) || !o.ActiveInHierarchy()) return;
-  }
-}
-
 enum class Phase { Begin, Stay, End };
 
 // Friction is the smaller of the two surfaces': a surface made slippery
@@ -127,6 +117,50 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphasePro
 }
 
 // ---- PhysicsWorldImpl --------------------------------------------------------------
+
+// An object with hundreds of colliders inside a trigger zone gets an event
+// per collider and step; walking all its components for each event made the
+// step's cost grow with the square of their number. The walk is over the
+// components that may answer, looked up once per structure change.
+const std::vector<ObjectId>& PhysicsWorldImpl::Listeners(GameObject& o, ContactHook hook) {
+  const std::uint64_t version = Engine::Current().StructureVersion();
+  if (version != listenersVersion) {
+    for (auto& map : listeners) map.clear();
+    listenersVersion = version;
+  }
+  auto [it, fresh] = listeners[hook - kTriggerBegin].try_emplace(KeyOf(o.Id()));
+  if (fresh) {
+    const auto bit = static_cast<std::uint16_t>(1u << hook);
+    const auto& comps = o.Components();
+    for (std::size_t k = 1; k < comps.size(); ++k)  // 0 is the transform
+      if (!(comps[k]->silentHooks_ & bit)) it->second.push_back(comps[k]->Id());
+  }
+  return it->second;
+}
+
+template <class F>
+void PhysicsWorldImpl::CallContactHook(GameObject& o, ContactHook hook, F&& call) {
+  const ObjectId oid = o.Id();
+  const auto bit = static_cast<std::uint16_t>(1u << hook);
+  // A copy: a hook may add or remove components, which rebuilds the list.
+  const std::vector<ObjectId> list = Listeners(o, hook);
+  bool learned = false;
+  for (ObjectId id : list) {
+    auto* c = static_cast<Component*>(Object::Lookup(id));
+    if (!c || &c->gameObject() != &o) continue;
+    if (c->WasStarted() && c->IsActiveAndEnabled() && !c->IsDestroyPending()) {
+      const unsigned long long before = Component::EmptyHookCalls();
+      call(*c);
+      if (Component::EmptyHookCalls() != before) {
+        c->silentHooks_ |= bit;
+        learned = true;
+        continue;  // nothing ran, nothing changed
+      }
+    }
+    if (!Object::Lookup(oid) || !o.ActiveInHierarchy()) break;
+  }
+  if (learned && Object::Lookup(oid)) listeners[hook - kTriggerBegin].erase(KeyOf(oid));
+}
 
 PhysicsWorldImpl::PhysicsWorldImpl() {
   gCompoundChildShapePairCallback = &ChildPairFilter;
@@ -848,6 +882,9 @@ void PhysicsWorldImpl::SendTrigger(int phase, Collider& self, Collider& other) {
   GameObject* own = &self.gameObject();
   GameObject* bodyObject = body && &body->gameObject() != own ? &body->gameObject() : nullptr;
   ObjectId otherId = other.Id();
+  const ContactHook which = static_cast<Phase>(phase) == Phase::Begin  ? kTriggerBegin
+                            : static_cast<Phase>(phase) == Phase::Stay ? kTriggerStay
+                                                                       : kTriggerEnd;
   auto hook = [&](Component& c) {
     if (!Object::Lookup(otherId)) return;
     switch (static_cast<Phase>(phase)) {
@@ -857,8 +894,9 @@ void PhysicsWorldImpl::SendTrigger(int phase, Collider& self, Collider& other) {
     }
   };
   ObjectId bodyObjectId = bodyObject ? bodyObject->Id() : ObjectId{};
-  if (own->ActiveInHierarchy()) CallOn(*own, hook);
-  if (bodyObject && Object::Lookup(bodyObjectId) && bodyObject->ActiveInHierarchy()) CallOn(*bodyObject, hook);
+  if (own->ActiveInHierarchy()) CallContactHook(*own, which, hook);
+  if (bodyObject && Object::Lookup(bodyObjectId) && bodyObject->ActiveInHierarchy())
+    CallContactHook(*bodyObject, which, hook);
 }
 
 bool PhysicsWorldImpl::DeliverTrigger(int phase, const TriggerPair& p) {
@@ -940,7 +978,10 @@ bool PhysicsWorldImpl::SendCollision(int phase, const CollisionPair& p, const st
     }
   }
   ObjectId ocId = otherCollider, obId = otherBody;
-  CallOn(*receiver, [&](Component& comp) {
+  const ContactHook which = static_cast<Phase>(phase) == Phase::Begin  ? kCollisionBegin
+                            : static_cast<Phase>(phase) == Phase::Stay ? kCollisionStay
+                                                                       : kCollisionEnd;
+  CallContactHook(*receiver, which, [&](Component& comp) {
     // The other party may have been destroyed by an earlier listener.
     if (oc && !Object::Lookup(ocId)) c.collider = nullptr;
     if (ob && !Object::Lookup(obId)) c.rigidbody = nullptr;

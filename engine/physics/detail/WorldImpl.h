@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -139,6 +140,17 @@ struct PhysicsWorldImpl {
   std::vector<ManifoldRef> manifolds;
   std::vector<std::pair<int, BodyState*>> writeOrder;  // dynamic bodies by depth
   Collision scratch;
+
+  // Contact hooks, by the bit they take in Component::silentHooks_.
+  enum ContactHook { kTriggerBegin = 3, kTriggerStay, kTriggerEnd, kCollisionBegin, kCollisionStay, kCollisionEnd };
+  // Per receiving object and hook, its components that may do something in
+  // it; forgotten when the engine's structure changes or one of them turns
+  // out to leave the hook empty.
+  std::unordered_map<std::uint64_t, std::vector<ObjectId>> listeners[6];
+  std::uint64_t listenersVersion = ~0ull;
+  const std::vector<ObjectId>& Listeners(GameObject& o, ContactHook hook);
+  template <class F>
+  void CallContactHook(GameObject& o, ContactHook hook, F&& call);
 
   PhysicsWorldImpl();
   ~PhysicsWorldImpl();

@@ -370,3 +370,32 @@ TEST_F(PhysicsTest, StaticColliderMovedByCodeIsFollowed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A body of many colliders in a trigger zone hears of every pair each step,
+// and the components that leave the contact hooks empty (the colliders
+// themselves) are asked once, not for every event: asking each of them at
+// every event made the step's cost grow with the square of their number.
+TEST_F(PhysicsTest, ManyCollidersInATriggerReachTheListenersWithoutAskingEveryComponent) {
+  constexpr int kBoxes = 100;
+  Ground();
+  Box("zone", {0, 1, 0}, {30, 4, 30})->SetTrigger(true);
+  GameObject* raft = Object("raft", {0, 0.5f, 0});
+  raft->AddComponent<Rigidbody>();
+  for (int i = 0; i < kBoxes; ++i) {
+    auto* box = raft->AddComponent<BoxCollider>();
+    box->SetCenter({(i % 10) * 1.0f - 5, 0, (i / 10) * 1.0f - 5});
+    box->SetSize({0.9f, 0.9f, 0.9f});
+  }
+  ContactLog* log = Log(raft);
+  Steps(10);  // settled on the ground: every kind of event has come once
+  const int stays = log->Count("trigger-stay:zone");
+  const unsigned long long asked = engine::Component::EmptyHookCalls();
+  Steps(10);
+  EXPECT_EQ(log->Count("trigger-begin:zone"), kBoxes);
+  EXPECT_EQ(log->Count("trigger-stay:zone") - stays, 10 * kBoxes);
+  EXPECT_EQ(engine::Component::EmptyHookCalls(), asked);
+}
+
+}  // namespace
