@@ -659,6 +659,9 @@ MOVER_KINDS = {
     "Meadow": {"far": "Windmill", "near": "SwayTree", "patrol": None},
     "Canyon": {"far": "WindPump", "near": None, "patrol": "Boulder"},
     "Candy": {"far": "Pinwheel", "near": "Balloon", "patrol": "Gumball"},
+    "Snow": {"far": "WindTurbine", "near": "SwayPine", "patrol": "Snowball"},
+    "Night": {"far": "Searchlight", "near": "NeonWheel", "patrol": "NeonBall"},
+    "Beach": {"far": "Lighthouse", "near": "SwayPalm", "patrol": "BeachBall"},
 }
 
 
@@ -751,8 +754,83 @@ def write_mover_templates():
         ]})
 
 
+    # Snow: a three-bladed turbine far out, pines whose tops sway.
+    template("WindTurbine", {
+        "name": "Wind Turbine",
+        "children": [
+            obj("Mast", [0, 7, 0], [0.7, 14, 0.7], [mesh("cylinder", mat("Snow", "Wall"), True)]),
+            obj("Nacelle", [0, 14.2, 0.3], [1.0, 1.0, 2.2], [mesh("box", mat("Snow", "Wall"))]),
+            obj("Rotor", [0, 14.2, -0.9], comps=[{"type": "ObjectRotate", "axisRotation": [0, 0, 70]}],
+                children=blades(3, 2.9, [0.5, 5.6, 0.08], [mat("Snow", "Wall")])
+                + [obj("Hub", [0, 0, -0.1], [0.8, 0.8, 0.6], [mesh("sphere", mat("Snow", "AccentB"))])]),
+        ]})
+    template("SwayPine", {
+        "name": "Sway Pine",
+        "children": [
+            obj("Trunk", [0, 0.6, 0], [0.45, 1.2, 0.45], [mesh("cylinder", mat("Snow", "Trunk"))]),
+            obj("Low", [0, 1.6, 0], [2.4, 1.3, 2.4], [mesh("box", mat("Snow", "LeafA"), True)], rot=[0, 45, 0]),
+            obj("Crown", [0, 2.2, 0], comps=[{"type": "ObjectSway", "swayCurveZ": ping_pong(-1, 1),
+                                               "swayCurveX": ping_pong(0.5, -0.5), "swayIntensity": [3, 0, 5]}],
+                children=[
+                    obj("Mid", [0, 0.4, 0], [1.7, 1.1, 1.7], [mesh("box", mat("Snow", "LeafA"))], rot=[0, 20, 0]),
+                    obj("Tip", [0, 1.3, 0], [1.0, 0.9, 1.0], [mesh("box", mat("Snow", "LeafB"))], rot=[0, 45, 0]),
+                ]),
+        ]})
+    # Night city: searchlights sweeping the sky, neon wheels on poles.
+    template("Searchlight", {
+        "name": "Searchlight",
+        "children": [
+            obj("Base", [0, 0.6, 0], [2.2, 1.2, 2.2], [mesh("cylinder", mat("Night", "Checker"), True)]),
+            obj("Head", [0, 1.5, 0], comps=[{"type": "ObjectRotate", "axisRotation": [0, 35, 0]}],
+                children=[
+                    obj("Lamp", [0, 0.3, 0], [1.4, 1.0, 1.4], [mesh("sphere", mat("Night", "AccentB"))]),
+                    obj("Beam", [0, 9.0, 3.2], [0.8, 18.0, 0.8], [mesh("cylinder", mat("Night", "AccentB"))],
+                        rot=[20, 0, 0]),
+                ]),
+        ]})
+    template("NeonWheel", {
+        "name": "Neon Wheel",
+        "children": [
+            obj("Pole", [0, 2.2, 0], [0.2, 4.4, 0.2], [mesh("cylinder", mat("Night", "Checker"))]),
+            obj("Wheel", [0, 4.6, -0.2], comps=[{"type": "ObjectRotate", "axisRotation": [0, 0, 90]}],
+                children=blades(6, 0.8, [0.25, 1.3, 0.06], [mat("Night", "Accent"), mat("Night", "Roof")])
+                + [obj("Pin", [0, 0, -0.06], [0.4, 0.4, 0.1], [mesh("sphere", mat("Night", "AccentB"))])]),
+        ]})
+    # Beach: a lighthouse whose lamp turns, palms whose crowns sway.
+    template("Lighthouse", {
+        "name": "Lighthouse",
+        "children": [
+            obj("Tower", [0, 6, 0], [3.0, 12, 3.0], [mesh("cylinder", mat("Beach", "Wall"), True)]),
+            obj("Band Low", [0, 3.5, 0], [3.06, 1.6, 3.06], [mesh("cylinder", mat("Beach", "Accent"))]),
+            obj("Band High", [0, 8.5, 0], [3.06, 1.6, 3.06], [mesh("cylinder", mat("Beach", "Accent"))]),
+            obj("Gallery", [0, 12.2, 0], [3.8, 0.4, 3.8], [mesh("cylinder", mat("Beach", "Checker"))]),
+            obj("Light", [0, 13.2, 0], comps=[{"type": "ObjectRotate", "axisRotation": [0, 60, 0]}],
+                children=[obj("Lamp", [0, 0, 0], [1.6, 1.6, 1.6], [mesh("sphere", mat("Beach", "AccentB"))]),
+                          obj("Beam", [0, 0, 3.5], [0.5, 0.5, 6.0], [mesh("box", mat("Beach", "Foam"))])]),
+            obj("Roof", [0, 14.3, 0], [2.2, 0.9, 2.2], [mesh("sphere", mat("Beach", "Accent"))]),
+        ]})
+    leaves = []
+    for i in range(6):
+        a = i * 60.0
+        leaves.append(obj("Leaf %d" % i, [0.9 * math.sin(math.radians(a)), 0.2, 0.9 * math.cos(math.radians(a))],
+                          [0.55, 0.1, 2.2], [mesh("box", mat("Beach", "LeafA" if i % 2 else "LeafB"), i == 0)],
+                          rot=[18, a, 0]))
+    template("SwayPalm", {
+        "name": "Sway Palm",
+        "children": [
+            obj("Trunk Low", [0.0, 1.0, 0], [0.5, 1.0, 0.5], [mesh("capsule", mat("Beach", "Trunk"), True)], rot=[0, 0, -6]),
+            obj("Trunk High", [0.35, 3.1, 0], [0.42, 1.1, 0.42], [mesh("capsule", mat("Beach", "Trunk"))], rot=[0, 0, -14]),
+            obj("Crown", [0.6, 4.6, 0], comps=[{"type": "ObjectSway", "swayCurveZ": ping_pong(-1, 1),
+                                                 "swayCurveX": ping_pong(0.6, -0.6), "swayIntensity": [4, 0, 7]}],
+                children=leaves + [obj("Coconuts", [0, -0.1, 0], [0.6, 0.45, 0.6], [mesh("sphere", mat("Beach", "Trunk"))])]),
+        ]})
+
+
 def mover_recolour(kind, pal):
     k = {
+        "Snowball": {"Ball/Roll/Body": "Wall", "Ball/Roll/Band": "Rock"},
+        "NeonBall": {"Ball/Roll/Body": "Accent", "Ball/Roll/Band": "AccentB"},
+        "BeachBall": {"Ball/Roll/Body": "Accent", "Ball/Roll/Band": "AccentB"},
         "SwayTree": {"Trunk": "Trunk", "Canopy/Crown": "LeafA", "Canopy/Top": "LeafB"},
         "Boulder": {"Ball/Roll/Body": "Rock", "Ball/Roll/Band": "RockB" if "RockB" in PALETTES[pal] else "Rock"},
         "Gumball": {"Ball/Roll/Body": "LeafA", "Ball/Roll/Band": "Wall"},
