@@ -176,9 +176,15 @@ flock -u 9
 BUILD=build/wasm
 if [ ! -f "$BUILD/build.ninja" ] || ! grep -Fxqs "RACER_WEB_DEPS:STRING=$SDL_PREFIX;$BULLET_PREFIX" "$BUILD/CMakeCache.txt"; then
   rm -rf "$BUILD"
+  mkdir -p build
   emcmake cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRACER_DEV_BUILD=OFF \
     -DRACER_TESTS=OFF -DRACER_BENCH=OFF -DRACER_WEB_SITE_DIR="$ROOT/build/web" \
-    "-DRACER_WEB_DEPS=$SDL_PREFIX;$BULLET_PREFIX" "-DCMAKE_FIND_ROOT_PATH=$SDL_PREFIX;$BULLET_PREFIX" > /dev/null
+    "-DRACER_WEB_DEPS=$SDL_PREFIX;$BULLET_PREFIX" "-DCMAKE_FIND_ROOT_PATH=$SDL_PREFIX;$BULLET_PREFIX" \
+    > build/wasm-configure.log 2>&1 || {
+    tail -n 40 build/wasm-configure.log >&2
+    echo "web: configuring the game failed (log: build/wasm-configure.log)" >&2
+    exit 1
+  }
 fi
 cmake --build "$BUILD" -j"$JOBS"
 

@@ -118,7 +118,7 @@ var racerPage = (function () {
   // do), and the page's own lines for the level and the race start.
   function line(text) {
     var m;
-    if ((m = /^race (\d+): (\S+) finished (\d+)\S* of (\d+), stage now (\d+)$/.exec(text))) {
+    if ((m = /^race (\d+): (\S+) finished (\d+)\S* of (\d+), stage now (\d+)\b/.exec(text))) {
       // The race's saves were written before this line.
       racer.races.push({ number: +m[1], level: m[2], place: +m[3] - 1, racers: +m[4], stage: +m[5], writes: racer.writes });
       racer.stage = +m[5];

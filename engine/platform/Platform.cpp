@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -313,6 +317,12 @@ void Platform::Rumble(float strength, float seconds) {
   bool played = false;
   for (auto& p : native_->pads) played |= SDL_GameControllerRumble(p.controller, level, level, ms) == 0;
   if (played || window_.expired()) return;
+#ifdef __EMSCRIPTEN__
+  // In a phone's browser the page vibrates the phone itself (one strength
+  // only); elsewhere the call does nothing.
+  EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, ms);
+  return;
+#endif
   // A phone's own vibrator shows up as a haptic device.
   if (!native_->hapticTried) {
     native_->hapticTried = true;
