@@ -23,6 +23,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderSystem.h"
 #include "game/foundations/views/Random.h"
+#include "sdk/ads/AdService.h"
 
 namespace app {
 namespace {
@@ -110,6 +111,8 @@ int Run(const Options& o) {
       return 1;
     }
   }
+  sdk::ads::ParseMode(o.ads, sdk::ads::AdService::Config().mode);
+  sdk::ads::AdService::SetWindowed(!headless);
   auto session = std::make_unique<Session>(engine, content);
   Session& game = *session;
   game.onRaceFinished = [](const RaceResult& r) {

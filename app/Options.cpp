@@ -33,6 +33,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   // The window's sound, input and pacing.
   cli.add_flag("--mute", o.mute, "No sound this run (the saved volumes stay as they are)");
   cli.add_flag("--autopilot", o.autopilot, "In the window: the headless autopilot plays, at real speed");
+  cli.add_option("--ads", o.ads, "The ad service stand-in: fill (adverts show), fail (requests fail) or none (no fill)")
+      ->check(CLI::IsMember({"fill", "fail", "none"}));
   auto* statsOpt = cli.add_option("--stats", o.stats,
                                   "Race statistics: every level with seeds 1..N for three drivers; "
                                   "writes stats.json and stats.png in the data folder, never a save")

@@ -23,6 +23,9 @@ struct Options {
   bool mute = false;                   // no sound this run (the saved volumes stay)
   bool autopilot = false;              // the window plays itself, at real speed
 
+  // ---- the ad service stand-in ----
+  std::string ads = "fill";            // fill, fail or none
+
   // ---- race statistics ----
   int stats = 0;                       // --stats N: race statistics over seeds 1..N; 0 is off
   int jobs = 0;                        // worker processes for --stats; 0: one per core

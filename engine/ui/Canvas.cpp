@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -22,7 +23,9 @@ float Canvas::Scale() const {
 
 glm::vec2 Canvas::Size() const {
   if (followWorld) return glm::max(worldBoxSize, glm::vec2(0.0f));
-  return glm::max(glm::vec2(Input::ScreenSize()), glm::vec2(1.0f)) / Scale();
+  glm::vec2 size = glm::max(glm::vec2(Input::ScreenSize()), glm::vec2(1.0f)) / Scale();
+  size.y = std::max(1.0f, size.y - std::max(0.0f, reserveBottom));
+  return size;
 }
 
 const Canvas::Placement& Canvas::Place(bool force) const {
@@ -66,7 +69,8 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
       .Field("match", &Canvas::match)
       .Field("sortOrder", &Canvas::sortOrder)
       .Field("followWorld", &Canvas::followWorld)
-      .Field("worldBoxSize", &Canvas::worldBoxSize);
+      .Field("worldBoxSize", &Canvas::worldBoxSize)
+      .Field("reserveBottom", &Canvas::reserveBottom);
 }
 
 RACER_REGISTER_COMPONENT(Canvas);

@@ -29,11 +29,14 @@ class Canvas : public Component {
   int sortOrder = 0;
   bool followWorld = false;
   glm::vec2 worldBoxSize{400.0f, 120.0f};  // canvas units
+  // Canvas units kept free at the bottom of the screen (a banner strip under
+  // the game): the canvas ends that much higher. Not for world canvases.
+  float reserveBottom = 0.0f;
 
   // Pixels per canvas unit for the current screen.
   float Scale() const;
-  // The canvas in canvas units: screen size / scale, or worldBoxSize when
-  // it follows the world.
+  // The canvas in canvas units: screen size / scale less reserveBottom, or
+  // worldBoxSize when it follows the world.
   glm::vec2 Size() const;
   UiBox Box() const;
   // False while a world-following canvas is behind the camera (or there is

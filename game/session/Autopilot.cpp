@@ -11,6 +11,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
 #include "game/race/Player.h"
 #include "game/race/PlayerController.h"
 #include "game/economy/CurrencyPickup.h"
@@ -162,13 +163,17 @@ bool Autopilot::TapContinue() {
     return false;
   }
   tapCooldown_ = kButtonLookInterval;
+  auto* ui = engine::Engine::Current().FindSubsystem<engine::UiSystem>();
   for (engine::UiButton* b : engine::Engine::Current().FindObjectsOfType<engine::UiButton>()) {
     const std::string& n = b->gameObject().Name();
-    if (n.find("Continue") == std::string::npos || !b->IsActiveAndEnabled()) continue;
+    // The screens' continue buttons and an advert's close button.
+    if ((n.find("Continue") == std::string::npos && n != "Close Advert") || !b->IsActiveAndEnabled()) continue;
     auto* rect = b->GetComponent<engine::UiRect>();
     if (!rect) continue;
-    Release();
     glm::vec2 at = rect->ScreenBox().Center();
+    // A screen shown over another covers its button: tap only what a finger would reach.
+    if (ui && ui->HandlerAt(at) != b) continue;
+    Release();
     engine::Input::PushPointer({PointerEvent::Type::Down, 2, at});
     engine::Input::PushPointer({PointerEvent::Type::Up, 2, at});
     tapCooldown_ = 30;  // a tap that opens a new screen needs a moment

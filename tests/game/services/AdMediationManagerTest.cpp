@@ -1,0 +1,178 @@
+// The game's ad manager over the ad service stand-in: what each flow
+// announces on the event manager, which callbacks run, the spinner, the
+// banner, and one manager for the whole run.
+#include "game/services/AdMediationManager.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/persist/JsonLinesQueue.h"
+#include "engine/persist/TemporaryDataDirectory.h"
+#include "game/services/AdLoadingScreenView.h"
+#include "game/services/EventManager.h"
+#include "sdk/ads/AdService.h"
+#include "sdk/attribution/AttributionService.h"
+
+namespace {
+
+using sdk::ads::AdService;
+
+const char* const kNames[] = {"Interstitial Loading", "Interstitial Failed To Load", "Interstitial Opened",
+                              "Interstitial Closed", "Rewarded Ad Watched"};
+
+class AdManagerTest : public ::testing::Test {
+ protected:
+  AdManagerTest() {
+    AdService::ResetForTests();
+    sdk::attribution::AttributionService::ResetForTests();
+    AdMediationManager::ResetForTests();
+    AdService::Config().freeLevels = 0;
+    AdService::Config().minSecondsBetween = 0;
+    eng.SetFixedFrameTime(0.05f);
+    eng.RegisterScene("Main", [this](engine::Scene) {
+      eng.CreateObject("Event Manager")->AddComponent<EventManager>();
+      eng.CreateObject("Ad Mediation Manager")->AddComponent<AdMediationManager>();
+      engine::GameObject* screen = eng.CreateObject("Ad Loading Screen");
+      eng.CreateObject("Spinner", &screen->transform())->SetActive(false);
+      screen->AddComponent<AdLoadingScreenView>();
+    });
+    Load();
+    eng.RunFor(1.0f);  // the service starts, the banner loads
+    for (const char* name : kNames)
+      EventManager::StartListening(name, EventListener<>({this}, [this, name] { heard.push_back(name); }));
+    EventManager::StartListening("Error Popup", EventListener<std::string>({this}, [this](std::string text) {
+                                   heard.push_back("Error Popup: " + text);
+                                 }));
+  }
+  ~AdManagerTest() override {
+    AdService::ResetForTests();
+    sdk::attribution::AttributionService::ResetForTests();
+    AdMediationManager::ResetForTests();
+  }
+  void Load() {
+    eng.LoadScene("Main");
+    eng.Frame();
+  }
+  // A callback that notes its name and whether the spinner was still up.
+  AdMediationManager::Callback Note(const std::string& name) {
+    return [this, name] { heard.push_back(name + (AdLoadingScreenView::SpinnerShown() ? " (spinner up)" : "")); };
+  }
+  std::vector<std::string> Take() { return std::exchange(heard, {}); }
+  static int AttributionLines(const std::string& kind) {
+    int n = 0;
+    for (const auto& line : engine::JsonLinesQueue::ReadLines(sdk::attribution::AttributionService::QueueFile()))
+      if (nlohmann::json::parse(line).value("kind", "") == kind) ++n;
+    return n;
+  }
+
+  engine::TemporaryDataDirectory dir;
+  engine::Engine eng;
+  std::vector<std::string> heard;
+};
+
+TEST_F(AdManagerTest, AnInterstitialThatLoadsAndClosesRunsSuccessThenHidesTheSpinner) {
+  AdMediationManager::ShowInterstitial(Note("success"), Note("fail"), Note("skipped"));
+  EXPECT_TRUE(AdLoadingScreenView::SpinnerShown());
+  eng.RunFor(7.0f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Interstitial Loading", "Interstitial Opened", "Interstitial Closed",
+                                              "success (spinner up)"}));
+  EXPECT_FALSE(AdLoadingScreenView::SpinnerShown());
+  EXPECT_EQ(AdMediationManager::interstitialVideosWatched, 1);
+  EXPECT_EQ(AttributionLines("interstitialOpen"), 1);
+}
+
+TEST_F(AdManagerTest, AFailedLoadRunsTheSkipPath) {
+  for (sdk::ads::Mode mode : {sdk::ads::Mode::Fail, sdk::ads::Mode::None}) {
+    SCOPED_TRACE(sdk::ads::ToString(mode));
+    AdService::Config().mode = mode;
+    engine::Log::Capture log;
+    AdMediationManager::ShowInterstitial(Note("success"), Note("fail"), Note("skipped"));
+    eng.RunFor(1.0f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Interstitial Loading", "Interstitial Failed To Load",
+                                                "skipped (spinner up)"}));
+    EXPECT_FALSE(AdLoadingScreenView::SpinnerShown());
+    EXPECT_TRUE(log.ContainsText("failed to load interstitial"));
+  }
+  EXPECT_EQ(AdMediationManager::interstitialVideosWatched, 0);
+}
+
+TEST_F(AdManagerTest, ASecondRequestReplacesTheFirstAndRunsOnce) {
+  AdMediationManager::ShowInterstitial(Note("first"), Note("first"), Note("first"));
+  AdMediationManager::ShowInterstitial(Note("second"), Note("second"), Note("second"));
+  eng.RunFor(8.0f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Interstitial Loading", "Interstitial Loading", "Interstitial Opened",
+                                              "Interstitial Closed", "second (spinner up)"}));
+  // No callbacks at all: the spinner still comes and goes.
+  AdMediationManager::ShowInterstitial(nullptr, nullptr, nullptr);
+  EXPECT_TRUE(AdLoadingScreenView::SpinnerShown());
+  eng.RunFor(8.0f);
+  EXPECT_FALSE(AdLoadingScreenView::SpinnerShown());
+}
+
+TEST_F(AdManagerTest, RewardedVideos) {
+  AdMediationManager::ShowRewardedVideo(Note("rewarded"), Note("failed"), Note("skipped"));
+  eng.RunFor(10.0f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"rewarded (spinner up)", "Rewarded Ad Watched"}));
+  EXPECT_EQ(AdMediationManager::rewardedVideosWatched, 1);
+
+  // Closed before the reward: the skipped callback, and the spinner goes.
+  AdMediationManager::ShowRewardedVideo(Note("rewarded"), Note("failed"), Note("skipped"));
+  eng.RunFor(2.0f);
+  AdService::CloseAd();
+  eng.RunFor(10.0f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"skipped (spinner up)"}));
+  EXPECT_FALSE(AdLoadingScreenView::SpinnerShown());
+
+  // A failed show after the test request, which stores no callbacks.
+  AdService::Config().mode = sdk::ads::Mode::None;
+  AdMediationManager::Current()->ShowRewardedVideoTest();  // the video loaded before plays, with no callbacks
+  eng.RunFor(10.0f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Rewarded Ad Watched"}));
+  AdMediationManager::Current()->ShowRewardedVideoTest();  // nothing to show now
+  eng.RunFor(1.0f);
+  AdMediationManager::ShowRewardedVideo(Note("rewarded"), Note("failed"), Note("skipped"));
+  eng.RunFor(1.0f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Error Popup: The ad could not be loaded.", "failed (spinner up)"}));
+}
+
+TEST_F(AdManagerTest, PauseAndSettingsHideTheBannerUntilTheyAreDone) {
+  EXPECT_TRUE(AdService::IsBannerShown());
+  EventManager::TriggerEvent("Pause Game");
+  EXPECT_FALSE(AdService::IsBannerShown());
+  EventManager::TriggerEvent("Resume Game");
+  EXPECT_TRUE(AdService::IsBannerShown());
+
+  // A banner that loads while hidden stays hidden.
+  EventManager::TriggerEvent("Settings Window Opened");
+  AdService::LoadBanner();
+  eng.RunFor(1.0f);
+  EXPECT_FALSE(AdService::IsBannerShown());
+  EXPECT_TRUE(AdMediationManager::Current()->BannerHidden());
+  EventManager::TriggerEvent("Settings Window Closed");
+  EXPECT_TRUE(AdService::IsBannerShown());
+}
+
+TEST_F(AdManagerTest, ReloadedMainScenesKeepOneManagerAndOneReloadPerAdvert) {
+  AdMediationManager* first = AdMediationManager::Current();
+  for (int i = 0; i < 3; ++i) Load();
+  eng.RunFor(1.0f);
+  EXPECT_EQ(AdMediationManager::Current(), first);
+  EXPECT_EQ(eng.FindObjectsOfType<AdMediationManager>().size(), 1u);
+  int reloads = 0;
+  AdMediationManager::Callback reload = [&] {
+    ++reloads;
+    eng.LoadScene("Main");
+  };
+  AdMediationManager::ShowInterstitial(reload, reload, reload);
+  eng.RunFor(8.0f);
+  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(AdMediationManager::interstitialVideosWatched, 1);
+  // The spinner of the scene loaded last answers for the next request.
+  AdMediationManager::ShowInterstitial(nullptr, nullptr, nullptr);
+  EXPECT_TRUE(AdLoadingScreenView::SpinnerShown());
+}
+
+}  // namespace
