@@ -139,12 +139,16 @@ var racerPage = (function () {
     if (m) lastError = m[1];
   }
 
+  // The data package reports its bytes; the code arrives beside it without
+  // a count, so the data fills nine tenths of the bar and the rest fills
+  // when everything is in.
   function status(text) {
     if (racer.state !== 'loading') return;
     var m = /\(([\d.]+)\/([\d.]+)\)/.exec(text || '');
     if (m && +m[2] > 0) {
-      progress(+m[1] / +m[2]);
-      show('Loading… ' + Math.round((+m[1] / +m[2]) * 100) + '%');
+      var share = 0.9 * Math.min(1, +m[1] / +m[2]);
+      progress(share);
+      show('Loading… ' + Math.round(share * 100) + '%');
     } else if (text) {
       show(/download/i.test(text) ? 'Loading…' : 'Starting…');
     }
@@ -154,9 +158,11 @@ var racerPage = (function () {
   if (racer.autopilot) Module['arguments'].push('--autopilot');
   // The data package's own loader is in the list already.
   (Module['preRun'] = Module['preRun'] || []).push(mountSaves);
-  Module['monitorRunDependencies'] = function (left) { if (left === 0) { progress(1); show('Starting…'); } };
+  Module['monitorRunDependencies'] = function (left) {
+    if (left === 0 && racer.state === 'loading') { progress(1); show('Starting…'); }
+  };
   Module['postMainLoop'] = function () {
-    if (++racer.frames === 1) {
+    if (++racer.frames === 1 && racer.state === 'loading') {
       racer.state = 'running';
       if (cover) cover.classList.add('gone');
     }
@@ -171,7 +177,12 @@ var racerPage = (function () {
   window.addEventListener('error', function (e) {
     if (racer.state !== 'failed') fail('The game stopped: ' + (e.message || 'an error') + '. Reload the page to start again.');
   });
-  if (!window.WebGL2RenderingContext) fail('This browser has no WebGL 2, which the game needs.');
+  // Asked of a canvas of its own: the game's canvas gets its context from SDL.
+  var probe = document.createElement('canvas');
+  if (!window.WebGL2RenderingContext || !probe.getContext('webgl2')) {
+    fail('This browser cannot draw the game: it needs WebGL 2.');
+    Module['noInitialRun'] = true;
+  }
 
   return { status: status, line: line, errorLine: errorLine, fail: fail };
 })();
