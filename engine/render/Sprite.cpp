@@ -328,6 +328,31 @@ std::shared_ptr<Texture> LayeredTexture(const Json& json, glm::ivec2 size, ReadC
       source = GeneratedTexture(shape, inner);
       from = {0, 0, static_cast<float>(source->Width()), static_cast<float>(source->Height())};
     }
+    std::vector<std::uint8_t>& dst = out->Pixels();
+    auto blend = [&](int x, int y, Color src) {
+      src = {src.r * tint.r, src.g * tint.g, src.b * tint.b, src.a * tint.a};
+      if (src.a <= 0) return;
+      std::uint8_t* p = &dst[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)) * 4];
+      const Color mixed = Over({p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f}, src);
+      p[0] = ToByte(mixed.r);
+      p[1] = ToByte(mixed.g);
+      p[2] = ToByte(mixed.b);
+      p[3] = ToByte(mixed.a);
+    };
+    // Most layers are shapes made at their rectangle's size and not turned:
+    // pixel for pixel, no sampling.
+    const bool exact = rotation == 0 && from == glm::vec4(0, 0, rect.z, rect.w) && rect.x == std::floor(rect.x) &&
+                       rect.y == std::floor(rect.y);
+    if (exact) {
+      const std::vector<std::uint8_t>& px = source->Pixels();
+      const int rx = static_cast<int>(rect.x), ry = static_cast<int>(rect.y), w = source->Width();
+      for (int y = std::max(0, ry); y < std::min(size.y, ry + source->Height()); ++y)
+        for (int x = std::max(0, rx); x < std::min(size.x, rx + w); ++x) {
+          const std::uint8_t* q = &px[(static_cast<std::size_t>(y - ry) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x - rx)) * 4];
+          if (q[3] != 0) blend(x, y, {q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f, q[3] / 255.0f});
+        }
+      continue;
+    }
     // Every pixel of the turned rectangle's bounds, mapped back into the layer.
     const glm::vec2 centre{rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f};
     const float rad = glm::radians(rotation), cs = std::cos(rad), sn = std::sin(rad);
@@ -342,10 +367,8 @@ std::shared_ptr<Texture> LayeredTexture(const Json& json, glm::ivec2 size, ReadC
         const glm::vec2 d = glm::vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - centre;
         // Screen y runs down, so a positive angle turns clockwise on screen.
         const glm::vec2 local{cs * d.x + sn * d.y, -sn * d.x + cs * d.y};
-        Color src = Sample(*source, from, local.x / rect.z + 0.5f, local.y / rect.w + 0.5f);
-        if (src.a <= 0) continue;
-        src = {src.r * tint.r, src.g * tint.g, src.b * tint.b, src.a * tint.a};
-        out->SetPixel(x, y, Over(out->GetPixel(x, y), src));
+        const Color src = Sample(*source, from, local.x / rect.z + 0.5f, local.y / rect.w + 0.5f);
+        if (src.a > 0) blend(x, y, src);
       }
   }
   return out;

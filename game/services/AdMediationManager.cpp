@@ -44,6 +44,7 @@ void AdMediationManager::Describe(engine::TypeBuilder<AdMediationManager>& t) {
 AdMediationManager* AdMediationManager::Current() { return Live().Get(); }
 
 void AdMediationManager::ResetForTests() {
+  interstitialAskedAt = -1;
   ForgetRewarded();
   ForgetInterstitial();
   rewardedVideosWatched = interstitialVideosWatched = 0;
@@ -68,6 +69,13 @@ void AdMediationManager::ShowInterstitial(Callback success, Callback fail, Callb
   AdLoadingScreenView::ToggleLoadingSpinner(true);
   AdService::LoadInterstitial();
   EventManager::TriggerEvent("Interstitial Loading");
+  if (!Live().Get()) {
+    // Nobody hears the service's answer: the way on must not wait for it.
+    engine::Log::Warning("No ad manager is alive to show the interstitial; going on without it");
+    Run(skippedInterstitialCallback);
+    return;
+  }
+  interstitialAskedAt = engine::Engine::Current().time().unscaledTime;
 }
 
 void AdMediationManager::ShowRewardedVideoTest() {
@@ -121,6 +129,15 @@ void AdMediationManager::OnStart() {
   AttributionService::WhenAdServiceInitialized([self] {
     if (AdMediationManager* m = self.Get()) m->initializeEvents();
   });
+}
+
+void AdMediationManager::OnFrame() {
+  if (stepsAside || interstitialAskedAt < 0) return;
+  if (engine::Engine::Current().time().unscaledTime - interstitialAskedAt < answerTimeout) return;
+  interstitialAskedAt = -1;
+  engine::Log::Warningf("The ad service did not answer the interstitial request in {:.0f} s; going on without it",
+                        answerTimeout);
+  Run(skippedInterstitialCallback);
 }
 
 void AdMediationManager::OnEnable() {
@@ -191,6 +208,7 @@ void AdMediationManager::BannerAdClickedEvent() { Publish(AdEventKind::BannerCli
 // ---- interstitials -------------------------------------------------------------
 
 void AdMediationManager::InterstitialAdReadyEvent() {
+  interstitialAskedAt = -1;
   AdService::ShowInterstitial();
   ++interstitialVideosWatched;
   Publish(AdEventKind::InterstitialOpen, "interstitial");
@@ -199,6 +217,7 @@ void AdMediationManager::InterstitialAdReadyEvent() {
 void AdMediationManager::IntersticialAdClickedEvent() { Publish(AdEventKind::InterstitialClick, "interstitial"); }
 
 void AdMediationManager::InterstitialAdLoadFailedEvent(const sdk::ads::AdError& error) {
+  interstitialAskedAt = -1;
   engine::Log::Info("error: " + error.ToString() + "     failed to load interstitial " + error.description);
   EventManager::TriggerEvent("Interstitial Failed To Load");
   Run(skippedInterstitialCallback);

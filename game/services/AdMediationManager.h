@@ -13,7 +13,9 @@
 // caller's callback, then hides the spinner. A new request of a type
 // replaces the pending one's callbacks, and a request's callbacks run once,
 // for its first outcome. A rewarded video closed without its reward runs
-// the skipped callback; an interstitial that cannot be shown the fail one.
+// the skipped callback; an interstitial that cannot be shown the fail one;
+// a request the service leaves unanswered for answerTimeout seconds, or one
+// made with no manager alive, the skipped one: the player always gets on.
 //
 // One manager serves the whole run. The main scene carries one and is
 // loaded again after every level: the first moves itself into the scene
@@ -50,8 +52,13 @@ class AdMediationManager : public engine::Component {
   // The name the ad events give the ad SDK.
   static constexpr const char* adSdkName = "HouseAds";
 
+  // Seconds of unscaled time an interstitial request may wait for the
+  // service's answer before the game goes on without an advert.
+  static constexpr double answerTimeout = 15.0;
+
   void OnCreate() override;
   void OnStart() override;
+  void OnFrame() override;
   void OnEnable() override;
   void OnDestroy() override;
 
@@ -91,6 +98,7 @@ class AdMediationManager : public engine::Component {
   static inline Callback successRVCallback, failRVCallback, skippedRVCallback;
   static inline Callback successInterstitialCallback, failedInterstitialCallback, skippedInterstitialCallback;
   static inline bool rewardEarned = false;  // during the rewarded video now playing
+  static inline double interstitialAskedAt = -1;  // unscaled time of an unanswered request, or -1
 
   bool hideBanner = false;
   bool stepsAside = false;  // a second manager: does nothing, removes itself

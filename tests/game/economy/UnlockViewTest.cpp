@@ -10,6 +10,7 @@
 #include "game/economy/UnlockView.h"
 #include "game/foundations/eventbus/EventBus.h"
 #include "game/levels/LevelMessages.h"
+#include "game/services/AdMediationManager.h"
 #include "game/services/EventManager.h"
 #include "sdk/ads/AdService.h"
 
@@ -31,12 +32,17 @@ class UnlockViewTest : public ::testing::Test {
  protected:
   UnlockViewTest() {
     sdk::ads::AdService::ResetForTests();
+    AdMediationManager::ResetForTests();
     eng.SetFixedFrameTime(0.02f);
     eng.CreateObject("Event Bus")->AddComponent<EventBus>();
     eng.CreateObject("Event Manager")->AddComponent<EventManager>();
+    eng.CreateObject("Ad Mediation Manager")->AddComponent<AdMediationManager>();
     EventManager::StartListening("Interstitial Loading", EventListener<>({this}, [this] { ++adverts; }));
   }
-  ~UnlockViewTest() override { sdk::ads::AdService::ResetForTests(); }
+  ~UnlockViewTest() override {
+    sdk::ads::AdService::ResetForTests();
+    AdMediationManager::ResetForTests();
+  }
 
   UnlockView* View(std::vector<Sprite> unlocks, float duration = 1.0f) {
     engine::GameObject* o = eng.CreateObject("Unlock Screen");

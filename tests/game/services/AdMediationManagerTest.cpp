@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/persist/JsonLinesQueue.h"
 #include "engine/persist/TemporaryDataDirectory.h"
+#include "engine/platform/Platform.h"
 #include "game/services/AdLoadingScreenView.h"
 #include "game/services/EventManager.h"
 #include "sdk/ads/AdService.h"
@@ -32,6 +33,7 @@ class AdManagerTest : public ::testing::Test {
     AdService::Config().freeLevels = 0;
     AdService::Config().minSecondsBetween = 0;
     eng.SetFixedFrameTime(0.05f);
+    eng.Subsystem<engine::Platform>();
     eng.RegisterScene("Main", [this](engine::Scene) {
       eng.CreateObject("Event Manager")->AddComponent<EventManager>();
       eng.CreateObject("Ad Mediation Manager")->AddComponent<AdMediationManager>();
@@ -136,6 +138,42 @@ TEST_F(AdManagerTest, RewardedVideos) {
   AdMediationManager::ShowRewardedVideo(Note("rewarded"), Note("failed"), Note("skipped"));
   eng.RunFor(1.0f);
   EXPECT_EQ(Take(), (std::vector<std::string>{"Error Popup: The ad could not be loaded.", "failed (spinner up)"}));
+}
+
+TEST_F(AdManagerTest, EveryRequestLeadsOnWhateverTheServiceDoes) {
+  // Ready, but not to be shown (a rewarded video is up): the fail callback.
+  AdMediationManager::ShowRewardedVideo(nullptr, nullptr, nullptr);
+  eng.RunFor(0.5f);
+  AdMediationManager::ShowInterstitial(Note("success"), Note("fail"), Note("skipped"));
+  eng.RunFor(1.0f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Interstitial Loading", "fail (spinner up)"}));
+  eng.RunFor(10.0f);
+  Take();
+
+  // No answer at all: the skip path once the wait is over.
+  AdService::Config().latency = 1000;
+  engine::Log::Capture log;
+  AdMediationManager::ShowInterstitial(Note("success"), Note("fail"), Note("skipped"));
+  eng.RunFor(static_cast<float>(AdMediationManager::answerTimeout) - 1);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Interstitial Loading"}));
+  eng.RunFor(2.0f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"skipped (spinner up)"}));
+  EXPECT_TRUE(log.ContainsText("did not answer"));
+
+  // No manager alive: at once.
+  eng.UnloadScene(eng.PersistentScene());
+  AdMediationManager::ShowInterstitial(Note("success"), Note("fail"), Note("skipped"));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"skipped (spinner up)"}));
+}
+
+TEST_F(AdManagerTest, TheServiceHearsWhenTheGameGoesToTheBackground) {
+  AdMediationManager::ShowInterstitial(Note("success"), nullptr, nullptr);
+  eng.Subsystem<engine::Platform>().SetBackground(true);
+  eng.RunFor(10.0f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Interstitial Loading"})) << "no advert plays in the background";
+  eng.Subsystem<engine::Platform>().SetBackground(false);
+  eng.RunFor(7.0f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Interstitial Opened", "Interstitial Closed", "success (spinner up)"}));
 }
 
 TEST_F(AdManagerTest, PauseAndSettingsHideTheBannerUntilTheyAreDone) {
