@@ -19,6 +19,8 @@
 #include "engine/core/Time.h"
 #include "engine/audio/Audio.h"
 #include "engine/persist/PersistentData.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/FramePacer.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderSystem.h"
@@ -72,6 +74,7 @@ struct WindowedRun {
   engine::Engine& engine;
   engine::RenderSystem& render;
   Autopilot pilot;
+  std::unique_ptr<engine::FramePacer> pacer;  // none while rendering a fixed number of frames
   int frame = 0;
   int exitCode = 0;
   WindowedRun(const Options& o, std::unique_ptr<engine::Engine> e, std::unique_ptr<Session> g)
@@ -103,6 +106,9 @@ int Run(const Options& o) {
     w.width = o.width;
     w.height = o.height;
     w.title = "Racer";
+    // Any wider and the portrait game sits between bars.
+    w.maxAspect = 3.0f / 4.0f;
+    w.vsync = o.fps.value_or(60) > 0;
     // A window was asked for: races played headless instead would not be
     // what the player wanted, and an exit code of 0 would say they were.
     if (!render->Open(w)) {
@@ -146,8 +152,16 @@ int Run(const Options& o) {
   // screenshot mode renders a fixed count.
   if (!o.screenshot.empty()) engine.SetFixedFrameTime(1.0f / 60.0f);
   else engine.Subsystem<engine::Platform>().OpenAudio(engine.Subsystem<engine::AudioSystem>());
+  // Drawn frames come between physics steps: show the bodies in between.
+  engine.Subsystem<engine::PhysicsWorld>().SetInterpolation(true);
   auto run = std::make_shared<WindowedRun>(o, std::move(owned), std::move(session));
-  engine::MainLoop::Run([run] { return run->Step(); });
+  if (o.screenshot.empty()) {
+    const auto& window = render->GetWindow();
+    run->pacer = std::make_unique<engine::FramePacer>(engine::FramePacing{
+        .fps = o.fps.value_or(60), .alwaysCap = o.fps.has_value(), .vsync = window->VsyncRequested(),
+        .refreshHz = window->RefreshRate()});
+  }
+  engine::MainLoop::Run([run] { return run->Step(); }, run->pacer.get());
   return run->exitCode;
 }
 

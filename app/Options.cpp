@@ -33,6 +33,9 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   // The window's sound, input and pacing.
   cli.add_flag("--mute", o.mute, "No sound this run (the saved volumes stay as they are)");
   cli.add_flag("--autopilot", o.autopilot, "In the window: the headless autopilot plays, at real speed");
+  int fps = 0;
+  auto* fpsOpt = cli.add_option("--fps", fps, "Frames a second at most (default: the display's vsync, or 60); 0 for no limit")
+                     ->check(WholeNumber<int>(0, 1000));
   cli.add_option("--ads", o.ads, "The ad service stand-in: fill (adverts show), fail (requests fail) or none (no fill)")
       ->check(CLI::IsMember({"fill", "fail", "none"}));
   auto* statsOpt = cli.add_option("--stats", o.stats,
@@ -59,6 +62,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
     return 2;
   }
   if (*seedOpt) o.seed = seed;
+  if (*fpsOpt) o.fps = fps;
   if (*levelOpt) o.level = level;
   if (!window.empty()) {
     std::smatch m;

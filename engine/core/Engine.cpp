@@ -97,6 +97,8 @@ void Engine::Frame(float unscaledSeconds) {
   }
   if (steps == time_.maxStepsPerFrame) accumulator_ = std::min(accumulator_, step);  // drop the backlog
   if (accumulator_ < 0) accumulator_ = 0;
+  const float blend = static_cast<float>(std::clamp(accumulator_ / step, 0.0, 1.0));
+  ForEachSubsystem([&](EngineSubsystem& s) { s.StepsDone(blend); });
 
   RunPendingStarts();
   ForEachTicking(kFrameHook, [](Component& c) { c.OnFrame(); });

@@ -38,6 +38,9 @@ class EngineSubsystem {
   virtual ~EngineSubsystem() = default;
   virtual void BeginFrame() {}           // after the scene-loading point, before physics (input, UI events)
   virtual void PhysicsStep(float dt) {}  // after every component's OnPhysicsStep
+  // After the frame's physics steps, before OnFrame; `blend` is how far the
+  // frame's time has gone into the next step, 0..1 (interpolation).
+  virtual void StepsDone(float blend) {}
   virtual void Render() {}               // after OnLateFrame
   virtual void EndFrame() {}             // after end-of-frame destruction
 };

@@ -573,6 +573,8 @@ void PhysicsWorldImpl::SyncPoses() {
       glm::vec3 tp = b.hasMovePos ? b.movePos : p;
       glm::quat tr = b.hasMoveRot ? b.moveRot : r;
       body.setWorldTransform(BodyPose(tp, tr, b.com));
+    } else if (b.showingBlend && p == b.shownPos && r == b.shownRot) {
+      // The in-between pose shown for drawing: not a move of the body.
     } else if (p != b.writtenPos || r != b.writtenRot) {
       btTransform pose = BodyPose(p, r, b.com);
       if (rb.sleepWhenResting_) body.activate(true);
@@ -580,6 +582,11 @@ void PhysicsWorldImpl::SyncPoses() {
       body.setInterpolationWorldTransform(pose);
       b.writtenPos = p;
       b.writtenRot = r;
+      // A teleport is not drawn as a slide from where it was.
+      b.prevPos = b.curPos = p;
+      b.prevRot = b.curRot = r;
+      b.posesKnown = true;
+      b.showingBlend = false;
     }
 
     // Child colliders that moved against the body (animated parts).
@@ -716,20 +723,25 @@ void PhysicsWorldImpl::SweepContinuous(BodyState& b) {
   b.body->setInterpolationWorldTransform(pose);
 }
 
-void PhysicsWorldImpl::AfterStep() {
+void PhysicsWorldImpl::DynamicBodiesByDepth() {
   // Parents before children: a body under another body keeps the pose the
   // simulation gave it, rather than being carried by its parent's move.
   writeOrder.clear();
   for (auto& bp : bodies) {
     BodyState& b = *bp;
     if (!b.inWorld || b.rb->isKinematic_) continue;
-    if (b.ccdRadius > 0) SweepContinuous(b);
     int depth = 0;
     for (const Transform* t = b.rb->transform().parent(); t; t = t->parent()) ++depth;
     writeOrder.push_back({depth, &b});
   }
   if (writeOrder.size() > 1)
     std::stable_sort(writeOrder.begin(), writeOrder.end(), [](auto& x, auto& y) { return x.first < y.first; });
+}
+
+void PhysicsWorldImpl::AfterStep() {
+  for (auto& bp : bodies)
+    if (bp->inWorld && !bp->rb->isKinematic_ && bp->ccdRadius > 0) SweepContinuous(*bp);
+  DynamicBodiesByDepth();
   for (auto& [depth, bp] : writeOrder) {
     BodyState& b = *bp;
     Rigidbody& rb = *b.rb;
@@ -737,6 +749,12 @@ void PhysicsWorldImpl::AfterStep() {
     const btTransform& wt = body.getWorldTransform();
     glm::quat r = ToGlm(wt.getRotation());
     glm::vec3 p = ToGlm(wt.getOrigin()) - r * b.com;
+    b.prevPos = b.posesKnown ? b.curPos : p;
+    b.prevRot = b.posesKnown ? b.curRot : r;
+    b.curPos = p;
+    b.curRot = r;
+    b.posesKnown = true;
+    b.showingBlend = false;
     Transform& t = rb.transform();
     if (depth > 0) {
       t.SetPosition(p);
@@ -765,6 +783,54 @@ void PhysicsWorldImpl::AfterStep() {
     Transform& t = b.rb->transform();
     t.SetPosition(p);
     t.SetRotation(r);
+  }
+}
+
+// ---- drawing between steps ---------------------------------------------------------
+
+void PhysicsWorldImpl::ShowBetweenSteps(float blend) {
+  if (!interpolate) return;
+  blend = std::clamp(blend, 0.0f, 1.0f);
+  DynamicBodiesByDepth();
+  // Which to blend is settled before any moves, since moving a parent
+  // carries its children along.
+  for (auto& [depth, bp] : writeOrder) {
+    BodyState& b = *bp;
+    const Transform& t = b.rb->transform();
+    // Moved by code since the step: that pose stands (the next sync takes it).
+    const bool asSimulated = b.posesKnown && t.position() == b.writtenPos && t.rotation() == b.writtenRot;
+    depth = asSimulated && (b.prevPos != b.curPos || b.prevRot != b.curRot) ? depth : -1;
+  }
+  for (auto& [depth, bp] : writeOrder) {
+    if (depth < 0) continue;
+    BodyState& b = *bp;
+    Transform& t = b.rb->transform();
+    t.SetPosition(glm::mix(b.prevPos, b.curPos, blend));
+    t.SetRotation(glm::slerp(b.prevRot, b.curRot, blend));
+    b.shownPos = t.position();
+    b.shownRot = t.rotation();
+    b.showingBlend = true;
+  }
+}
+
+void PhysicsWorldImpl::ShowSimulated() {
+  // First which ones still show the in-between pose, then the restore,
+  // parents first: putting a parent back carries its children along.
+  DynamicBodiesByDepth();
+  for (auto& [depth, bp] : writeOrder) {
+    BodyState& b = *bp;
+    const Transform& t = b.rb->transform();
+    if (b.showingBlend && (t.position() != b.shownPos || t.rotation() != b.shownRot)) b.showingBlend = false;
+  }
+  for (auto& [depth, bp] : writeOrder) {
+    BodyState& b = *bp;
+    if (!b.showingBlend) continue;
+    Transform& t = b.rb->transform();
+    t.SetPosition(b.curPos);
+    t.SetRotation(b.curRot);
+    b.writtenPos = t.position();
+    b.writtenRot = t.rotation();
+    b.showingBlend = false;
   }
 }
 
@@ -1024,6 +1090,13 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<PhysicsWorldImpl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
+void PhysicsWorld::BeginFrame() { impl_->ShowSimulated(); }
+void PhysicsWorld::StepsDone(float blend) { impl_->ShowBetweenSteps(blend); }
+void PhysicsWorld::SetInterpolation(bool on) {
+  if (!on) impl_->ShowSimulated();
+  impl_->interpolate = on;
+}
+bool PhysicsWorld::Interpolation() const { return impl_->interpolate; }
 void PhysicsWorld::Sync() { impl_->Sync(); }
 
 }  // namespace engine

@@ -24,6 +24,18 @@ class PhysicsWorld final : public EngineSubsystem {
   static PhysicsWorld& Current() { return Engine::Current().Subsystem<PhysicsWorld>(); }
 
   void PhysicsStep(float dt) override;
+  void BeginFrame() override;
+  void StepsDone(float blend) override;
+
+  // Drawn frames between physics steps: with interpolation on, the frame's
+  // code and the renderer see each simulated body at its pose between the
+  // last two steps, `blend` of the way (a frame rate that is not a multiple
+  // of the step rate then shows no judder); the steps themselves see the
+  // simulated poses. Off by default: headless runs see exactly the
+  // simulation. A transform moved by code between steps is a teleport, as
+  // ever, and is not blended.
+  void SetInterpolation(bool on);
+  bool Interpolation() const;
 
   // Brings pending changes and moved static and kinematic colliders into the
   // simulation now (the queries call it).

@@ -1,5 +1,15 @@
 #include "engine/platform/MainLoop.h"
 
+#include "engine/platform/FramePacer.h"
+
+#ifndef __EMSCRIPTEN__
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/core/Log.h"
+#endif
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -12,9 +22,26 @@ namespace engine {
 
 #ifndef __EMSCRIPTEN__
 
-void MainLoop::Run(const Step& step) {
-  while (step()) {
+void MainLoop::Run(const Step& step, FramePacer* pacer) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point began = Clock::now();
+  long long frames = 0;
+  for (;;) {
+    const Clock::time_point start = Clock::now();
+    if (!step()) break;
+    ++frames;
+    if (!pacer) continue;
+    const double busy = std::chrono::duration<double>(Clock::now() - start).count();
+    const double wait = pacer->WaitAfter(busy);
+    if (wait > 0)
+      std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(busy + wait)));
   }
+  const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  if (pacer && seconds > 0)
+    Log::Infof("main loop: {} frames in {:.1f} s, {:.1f} a second ({})", frames, seconds, static_cast<double>(frames) / seconds,
+               pacer->VsyncHolds()         ? std::string("held by vsync")
+               : pacer->Pacing().fps > 0   ? fmt::format("capped at {}", pacer->Pacing().fps)
+                                           : std::string("no cap"));
 }
 
 #else
@@ -45,7 +72,7 @@ void Iterate() {
 
 }  // namespace
 
-void MainLoop::Run(const Step& step) {
+void MainLoop::Run(const Step& step, FramePacer*) {
   Current() = step;
   // Frame rate 0: the browser's animation frames. The last argument leaves
   // the rest of the caller's code unrun, as an endless loop would, and

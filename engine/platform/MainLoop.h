@@ -14,12 +14,15 @@
 
 namespace engine {
 
+class FramePacer;
+
 class MainLoop {
  public:
   using Step = std::function<bool()>;
 
-  // Calls `step` until it returns false.
-  static void Run(const Step& step);
+  // Calls `step` until it returns false; with a pacer, waits between steps
+  // as it says (the browser paces its own animation frames and ignores it).
+  static void Run(const Step& step, FramePacer* pacer = nullptr);
 };
 
 }  // namespace engine

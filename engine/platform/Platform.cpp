@@ -139,8 +139,8 @@ std::shared_ptr<Window> Platform::OpenWindow(const WindowOptions& options, std::
   if (!window) return nullptr;
   window_ = window;
   quitRequested_ = false;
-  glm::ivec2 size = window->DrawableSize();
-  Input::SetScreenSize(size.x, size.y);
+  const GameArea area = window->Area();
+  Input::SetScreenSize(area.width, area.height);
   if (!native_->controllers) {
     // Controllers are a nicety: without them the game plays by touch and keys.
     native_->controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
@@ -171,9 +171,12 @@ void Platform::PumpEvents() {
   const glm::ivec2 drawable = window->DrawableSize();
   const glm::ivec2 units = window->Size();
   const glm::vec2 screen(drawable);
-  // Mouse positions are in window units; the UI works in drawable pixels.
+  // Mouse positions are in window units; the UI works in drawable pixels
+  // from the game area's corner (bars to the sides in a wide window).
   const glm::vec2 toPixels(screen.x / static_cast<float>(std::max(units.x, 1)),
                            screen.y / static_cast<float>(std::max(units.y, 1)));
+  const GameArea area = window->Area();
+  const glm::vec2 origin(static_cast<float>(area.x), static_cast<float>(area.y));
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
@@ -186,9 +189,9 @@ void Platform::PumpEvents() {
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            glm::ivec2 now = window->DrawableSize();
-            Input::SetScreenSize(now.x, now.y);
-            resized.Invoke(now.x, now.y);
+            const GameArea now = window->Area();
+            Input::SetScreenSize(now.width, now.height);
+            resized.Invoke(now.width, now.height);
             break;
           }
           case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocus(true); break;
@@ -205,11 +208,11 @@ void Platform::PumpEvents() {
       case SDL_MOUSEBUTTONUP:
         if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
         Input::PushPointer({ev.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up, 0,
-                            glm::vec2(ev.button.x, ev.button.y) * toPixels});
+                            glm::vec2(ev.button.x, ev.button.y) * toPixels - origin});
         break;
       case SDL_MOUSEMOTION:
         if (ev.motion.which == SDL_TOUCH_MOUSEID || !(ev.motion.state & SDL_BUTTON_LMASK)) break;
-        Input::PushPointer({PointerEvent::Type::Move, 0, glm::vec2(ev.motion.x, ev.motion.y) * toPixels});
+        Input::PushPointer({PointerEvent::Type::Move, 0, glm::vec2(ev.motion.x, ev.motion.y) * toPixels - origin});
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
@@ -218,7 +221,7 @@ void Platform::PumpEvents() {
                                   : ev.type == SDL_FINGERUP ? PointerEvent::Type::Up
                                                             : PointerEvent::Type::Move;
         int id = 1 + static_cast<int>(ev.tfinger.fingerId % 1000);
-        Input::PushPointer({type, id, glm::vec2(ev.tfinger.x, ev.tfinger.y) * screen});
+        Input::PushPointer({type, id, glm::vec2(ev.tfinger.x, ev.tfinger.y) * screen - origin});
         break;
       }
       case SDL_KEYDOWN:

@@ -49,7 +49,7 @@ class Platform final : public EngineSubsystem {
   void SetBackground(bool background);
   Event<bool> focusChanged;       // true: focus came back
   Event<bool> backgroundChanged;  // true: the game went to the background (minimised, app switched)
-  Event<int, int> resized;        // drawable pixels
+  Event<int, int> resized;        // the game area's pixels
 
   // ---- audio -----------------------------------------------------------------
   // Opens the sound device and plays `audio`'s mixer through it (44.1 kHz

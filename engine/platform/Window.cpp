@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -88,7 +89,21 @@ void Window::MakeCurrent() { SDL_GL_MakeCurrent(native_->window, native_->contex
 
 void Window::Present() { SDL_GL_SwapWindow(native_->window); }
 
-bool Window::SetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+bool Window::SetSwapInterval(int interval) {
+  const bool ok = SDL_GL_SetSwapInterval(interval) == 0;
+  vsync_ = ok && interval != 0;
+  return ok;
+}
+
+GameArea GameArea::Fit(glm::ivec2 drawable, float maxAspect) {
+  GameArea a{0, 0, std::max(drawable.x, 0), std::max(drawable.y, 0)};
+  if (maxAspect > 0 && a.height > 0 && static_cast<float>(a.width) > static_cast<float>(a.height) * maxAspect) {
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(a.height) * maxAspect)));
+    a.x = (a.width - w) / 2;
+    a.width = w;
+  }
+  return a;
+}
 
 int Window::SwapInterval() const { return SDL_GL_GetSwapInterval(); }
 

@@ -23,6 +23,18 @@ struct WindowOptions {
   // for every sample, so the default is off.
   int msaa = 0;
   std::string title = "racer";
+  // Widest shape the picture takes, width over height; 0 for any. A wider
+  // window shows the picture centred between black bars (a landscape
+  // window keeps the portrait game).
+  float maxAspect = 0.0f;
+};
+
+// Where the picture goes in a window's drawable, in pixels from the top left.
+struct GameArea {
+  int x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const GameArea&, const GameArea&) = default;
+  // The largest centred area of `drawable` no wider than `maxAspect` allows.
+  static GameArea Fit(glm::ivec2 drawable, float maxAspect);
 };
 
 class Window {
@@ -37,6 +49,8 @@ class Window {
   // high-density screens.
   glm::ivec2 DrawableSize() const;
   glm::ivec2 Size() const;
+  // The part of the drawable the game draws in and takes touches from.
+  GameArea Area() const { return GameArea::Fit(DrawableSize(), options_.maxAspect); }
   void SetSize(int width, int height);
 
   void MakeCurrent();
@@ -44,6 +58,8 @@ class Window {
   // 1 waits for the display's refresh, 0 does not; false where the driver refuses.
   bool SetSwapInterval(int interval);
   int SwapInterval() const;
+  // The driver took the request to wait for the display (it may still not wait).
+  bool VsyncRequested() const { return vsync_; }
   // The display's refresh rate in Hz, 0 when unknown.
   int RefreshRate() const;
 
@@ -63,6 +79,7 @@ class Window {
   std::unique_ptr<Native> native_;
   WindowOptions options_;
   std::uint64_t contextId_ = 0;
+  bool vsync_ = false;
 };
 
 }  // namespace engine

@@ -86,9 +86,9 @@ void RenderSystem::Close() {
 
 bool RenderSystem::IsOpen() const { return window_ && impl_->ready; }
 
-int RenderSystem::Width() const { return window_ ? window_->DrawableSize().x : 0; }
+int RenderSystem::Width() const { return window_ ? window_->Area().width : 0; }
 
-int RenderSystem::Height() const { return window_ ? window_->DrawableSize().y : 0; }
+int RenderSystem::Height() const { return window_ ? window_->Area().height : 0; }
 
 void RenderSystem::SetWindowSize(int width, int height) {
   if (!window_) return;
@@ -106,8 +106,21 @@ void RenderSystem::DrawFrame() {
   stats_ = {};
   window_->MakeCurrent();
   impl_->textures.ReleaseDead();
-  int w = Width(), h = Height();
-  gl::Viewport(0, 0, w, h);
+  const GameArea area = window_->Area();
+  const glm::ivec2 drawable = window_->DrawableSize();
+  const int w = area.width, h = area.height;
+  // GL counts rows from the bottom.
+  const glm::ivec2 corner(area.x, drawable.y - area.y - area.height);
+  const bool bars = w != drawable.x || h != drawable.y;
+  if (bars) {
+    // Black beside the picture; the scene's own clears keep to the picture.
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::ClearColor(0, 0, 0, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::Scissor(corner.x, corner.y, w, h);
+  }
+  gl::Viewport(corner.x, corner.y, w, h);
   if (const Camera* camera = Camera::Main()) {
     impl_->scene.Draw(*camera, w, h, stats_, impl_->textures);
   } else {
@@ -117,7 +130,8 @@ void RenderSystem::DrawFrame() {
     gl::DepthMask(GL_TRUE);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  impl_->ui.Draw(w, h, stats_, impl_->textures);
+  if (bars) gl::Disable(GL_SCISSOR_TEST);
+  impl_->ui.Draw(w, h, corner, stats_, impl_->textures);
 }
 
 void RenderSystem::Render() {
@@ -133,7 +147,9 @@ void RenderSystem::Finish() {
 std::shared_ptr<Texture> RenderSystem::ReadPixels() {
   if (!IsOpen()) return nullptr;
   DrawFrame();
-  int w = Width(), h = Height();
+  // What the window shows, bars and all.
+  const glm::ivec2 drawable = window_->DrawableSize();
+  const int w = drawable.x, h = drawable.y;
   auto image = std::make_shared<Texture>(w, h);
   std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * h * 4);
   gl::PixelStorei(GL_PACK_ALIGNMENT, 1);

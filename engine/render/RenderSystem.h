@@ -45,7 +45,8 @@ class RenderSystem : public EngineSubsystem {
   const std::string& LastError() const { return error_; }
   const std::shared_ptr<Window>& GetWindow() const { return window_; }
 
-  // Drawable size in pixels.
+  // The picture's size in pixels: the drawable, or the part of it between
+  // the bars (WindowOptions::maxAspect). ReadPixels gives the whole window.
   int Width() const;
   int Height() const;
   void SetWindowSize(int width, int height);

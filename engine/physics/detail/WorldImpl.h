@@ -72,6 +72,14 @@ struct BodyState {
   bool movedToTarget = false;  // kinematic, sent by MovePosition/MoveRotation this step
   glm::vec3 movePos{0.0f};
   glm::quat moveRot{1, 0, 0, 0};
+  // Interpolation for drawing: the world poses before and after the last
+  // step, and the in-between pose shown on the transform until the next.
+  glm::vec3 prevPos{0.0f}, curPos{0.0f};
+  glm::quat prevRot{1, 0, 0, 0}, curRot{1, 0, 0, 0};
+  bool posesKnown = false;
+  bool showingBlend = false;
+  glm::vec3 shownPos{0.0f};
+  glm::quat shownRot{1, 0, 0, 0};
   glm::vec3 stepVelocity{0.0f};  // velocity when the step began (for impacts)
   float ccdRadius = 0;           // > 0: swept against the world after each step
   btVector3 stepFrom{0, 0, 0};   // centre of mass when the step began
@@ -184,6 +192,13 @@ struct PhysicsWorldImpl {
   // Driven bodies never sleep; resting props may (see Rigidbody::sleepWhenResting).
   void ApplySleepPolicy(BodyState& b);
   void SyncPoses();
+  // Drawing between steps: each dynamic body's transform shows the pose
+  // `blend` of the way from its pose before the last step to the one after
+  // it; ShowSimulated puts the simulated poses back before the next step.
+  bool interpolate = false;
+  void ShowBetweenSteps(float blend);
+  void ShowSimulated();
+  void DynamicBodiesByDepth();
   void ApplySettings();
   void RefreshEntry(BodyState& b);
   void RefreshEntry(ColliderState& s);

@@ -63,7 +63,7 @@ void UiPass::Destroy() {
   *this = UiPass();
 }
 
-void UiPass::Draw(int width, int height, RenderStats& stats, TextureCache& textures) {
+void UiPass::Draw(int width, int height, glm::ivec2 corner, RenderStats& stats, TextureCache& textures) {
   const auto& items = Draw2D::Items();
   if (items.empty()) return;
   gl::Disable(GL_DEPTH_TEST);
@@ -96,7 +96,8 @@ void UiPass::Draw(int width, int height, RenderStats& stats, TextureCache& textu
     if (batchClip.enabled) {
       gl::Enable(GL_SCISSOR_TEST);
       glm::vec4 r = batchClip.rect;
-      gl::Scissor(static_cast<GLint>(r.x), static_cast<GLint>(static_cast<float>(height) - r.y - r.w),
+      // Scissor boxes are in window pixels, not the viewport's.
+      gl::Scissor(corner.x + static_cast<GLint>(r.x), corner.y + static_cast<GLint>(static_cast<float>(height) - r.y - r.w),
                   static_cast<GLsizei>(std::max(0.0f, r.z)), static_cast<GLsizei>(std::max(0.0f, r.w)));
     } else {
       gl::Disable(GL_SCISSOR_TEST);

@@ -3,6 +3,7 @@
 // and text) over the scene, in as few batches as textures and clips allow.
 // Private to engine/render.
 #include <array>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ class UiPass {
  public:
   bool Init(std::string& error);
   void Destroy();
-  void Draw(int width, int height, RenderStats& stats, TextureCache& textures);
+  // Into a viewport of width x height whose lower left corner is at `corner`
+  // in window pixels.
+  void Draw(int width, int height, glm::ivec2 corner, RenderStats& stats, TextureCache& textures);
 
  private:
   struct UiProgram {

@@ -11,9 +11,11 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Input.h"
+#include "engine/platform/FramePacer.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Draw2D.h"
 #include "engine/render/RenderSystem.h"
 #include "support/RequireGl.h"
 
@@ -195,6 +197,82 @@ TEST(PlatformAudio, TheDiskDriverRecordsTheMix) {
   EXPECT_GT(std::sqrt(sum / static_cast<double>(n)), 0.2);  // a 0.5 sine is 0.35 RMS
   EXPECT_NEAR(peak, 0.5f, 0.02f);
   std::filesystem::remove(file);
+}
+
+// A landscape window shows the portrait picture centred between black
+// bars; touches and clicks land in the picture's own pixels.
+TEST(PlatformWindow, AWideWindowPillarboxesThePicture) {
+  struct Case {
+    glm::ivec2 drawable;
+    float maxAspect;
+    engine::GameArea area;
+  } cases[] = {{{540, 960}, 0.75f, {0, 0, 540, 960}},
+               {{720, 960}, 0.75f, {0, 0, 720, 960}},
+               {{1280, 720}, 0.75f, {370, 0, 540, 720}},
+               {{1281, 720}, 0.75f, {370, 0, 540, 720}},
+               {{1280, 720}, 0.0f, {0, 0, 1280, 720}},
+               {{0, 0}, 0.75f, {0, 0, 0, 0}}};
+  for (const Case& c : cases) EXPECT_EQ(engine::GameArea::Fit(c.drawable, c.maxAspect), c.area) << c.drawable.x;
+
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  engine::Input::Reset();
+  engine::Engine eng;
+  auto& rs = eng.Subsystem<engine::RenderSystem>();
+  if (!rs.Open({.width = 960, .height = 540, .vsync = false, .maxAspect = 0.75f}))
+    RACER_SKIP_WITHOUT_GL("no GL context: " << rs.LastError());
+  EXPECT_EQ(rs.Width(), 405);
+  EXPECT_EQ(engine::Input::ScreenSize(), glm::ivec2(405, 540));
+  struct Fill : engine::Component {
+    void OnLateFrame() override { engine::Draw2D::Rect({0, 0, 405, 540}, {1, 0, 0, 1}, 0); }
+  };
+  eng.CreateObject("Fill")->AddComponent<Fill>();
+  eng.Frame(0.02f);
+  auto img = rs.ReadPixels();
+  ASSERT_EQ(img->Width(), 960);
+  EXPECT_EQ(img->GetPixel(100, 270).r, 0.0f);   // bar
+  EXPECT_EQ(img->GetPixel(860, 270).r, 0.0f);   // bar
+  EXPECT_EQ(img->GetPixel(480, 270).r, 1.0f);   // picture
+  EXPECT_EQ(img->GetPixel(278, 10).r, 1.0f);    // its left edge
+  EXPECT_EQ(img->GetPixel(276, 10).r, 0.0f);
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 480;
+  e.button.y = 270;
+  SDL_PushEvent(&e);
+  eng.Subsystem<engine::Platform>().BeginFrame();
+  ASSERT_EQ(engine::Input::PointerEvents().size(), 1u);
+  EXPECT_EQ(engine::Input::PointerEvents()[0].position, glm::vec2(480 - 277, 270));
+  engine::Input::Reset();
+}
+
+// Vsync that holds paces the frames by itself; one that the driver ignores
+// (frames come back at once) gets the cap.
+TEST(FramePacer, CapsUnlessVsyncIsSeenToHold) {
+  struct Case {
+    engine::FramePacing pacing;
+    double busy;     // every frame's work and presenting
+    double waitMs;   // what the pacer asks for after 30 such frames
+  } cases[] = {
+      {{.fps = 60, .vsync = true, .refreshHz = 60}, 1.0 / 60, 0.0},     // vsync holds
+      {{.fps = 60, .vsync = true, .refreshHz = 60}, 0.002, 14.667},     // ignored: capped
+      {{.fps = 60, .vsync = false}, 0.004, 12.667},
+      {{.fps = 30, .alwaysCap = true, .vsync = true, .refreshHz = 60}, 1.0 / 60, 16.667},
+      {{.fps = 60, .vsync = true, .refreshHz = 144}, 1.0 / 144, 0.0},   // a fast display runs fast
+      {{.fps = 60, .vsync = false}, 0.030, 0.0},                        // slower than the cap anyway
+      {{.fps = 0, .vsync = false}, 0.001, 0.0},                         // no limit
+  };
+  for (const auto& c : cases) {
+    engine::FramePacer pacer(c.pacing);
+    double wait = 0;
+    for (int i = 0; i < 30; ++i) wait = pacer.WaitAfter(c.busy);
+    EXPECT_NEAR(wait * 1000, c.waitMs, 0.01) << c.pacing.fps << " " << c.busy;
+  }
+  // Vsync that stops holding (a minimised window) is capped from the next frame.
+  engine::FramePacer pacer({.fps = 60, .vsync = true, .refreshHz = 60});
+  for (int i = 0; i < 30; ++i) pacer.WaitAfter(1.0 / 60);
+  EXPECT_TRUE(pacer.VsyncHolds());
+  EXPECT_GT(pacer.WaitAfter(0.001), 0.015);
 }
 
 TEST(MainLoop, RunsTheStepUntilItSaysStop) {
