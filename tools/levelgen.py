@@ -925,7 +925,10 @@ def level(name, pal, length, elements, ai, kinds, seed):
     # opening shot looks down the track rather than into the scenery.
     objs.append({"template": "templates/LevelCameras.json", "name": "Level Cameras", "position": [-1.5, 0, 0],
                  "rotation": [0, 24, 0],
-                 "overrides": {"CamerasManager": {"_player": {"ref": "human", "component": "Player"}}}})
+                 "overrides": {"CamerasManager": {"_player": {"ref": "human", "component": "Player"}},
+                               # The end shot looks back at the racer, over the road and short of the run-out's end.
+                               "End Level View:VirtualCamera": {"lookAt": {"ref": "human"},
+                                                                "confineMax": [4.4, 60, length + RUNOUT - 6]}}})
     objs.append({"template": "templates/LevelHUD.json", "name": "Level HUD"})
     objs.append(scenery(pal, length, rng, kinds))
     write("scenes/%s.scene.json" % name, {"objects": objs})

@@ -25,9 +25,14 @@ void Refresh(Transform& t) {
 
 }  // namespace
 
+glm::vec3 VirtualCamera::ShownPosition() const {
+  glm::vec3 p = transform().position();
+  return confine ? glm::clamp(p, glm::min(confineMin, confineMax), glm::max(confineMin, confineMax)) : p;
+}
+
 CameraState VirtualCamera::State() const {
   CameraState s;
-  s.position = transform().position();
+  s.position = ShownPosition();
   s.rotation = transform().rotation();
   s.fieldOfView = fieldOfView;
   s.nearClip = nearClip;
@@ -80,7 +85,7 @@ void VirtualCamera::UpdateForFrame(float dt) {
 
   if (Transform* target = lookAt.Get()) {
     Refresh(*target);
-    glm::vec3 to = target->position() + lookAtOffset - self.position();
+    glm::vec3 to = target->position() + lookAtOffset - ShownPosition();
     glm::vec3 up(0, 1, 0);
     float length = glm::length(to);
     // Straight above or below there is no heading to keep: hold the rotation.
@@ -105,6 +110,9 @@ void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& t) {
       .Field("followDamping", &VirtualCamera::followDamping)
       .Field("lookAtOffset", &VirtualCamera::lookAtOffset)
       .Field("aimDamping", &VirtualCamera::aimDamping)
+      .Field("confine", &VirtualCamera::confine)
+      .Field("confineMin", &VirtualCamera::confineMin)
+      .Field("confineMax", &VirtualCamera::confineMax)
       .Method("Prioritize", &VirtualCamera::Prioritize)
       .Method("Snap", &VirtualCamera::Snap);
 }

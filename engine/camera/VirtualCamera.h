@@ -9,6 +9,7 @@
 //         (in world axes, the target's axes, or the target's heading only),
 //         closing the gap with a lag of followDamping seconds per world axis;
 //         without one it stays where its transform is.
+//   confine  with `confine`, the position shown is kept inside a world box
 //   aim   with a look-at target, turns toward the target's position plus
 //         lookAtOffset with a lag of aimDamping seconds; without one it keeps
 //         its own rotation.
@@ -61,8 +62,18 @@ class VirtualCamera : public Component {
   glm::vec3 lookAtOffset{0.0f};  // world units added to the look-at target's position
   float aimDamping = 0.0f;       // seconds of lag
 
-  // The pose (this object's transform) and lens, as the brain reads it.
+  // confine: with `confine` set the shot never leaves the world box
+  // confineMin..confineMax, however the camera is moved (followed, carried
+  // by a parent, placed): a shot that must stay over the road and clear of
+  // what stands beside it. Only what is shown is kept in; the transform
+  // keeps the offset it is carried at, so the shot comes back to it.
+  bool confine = false;
+  glm::vec3 confineMin{-1e6f};
+  glm::vec3 confineMax{1e6f};
+
+  // The pose (this object's transform, confined) and lens, as the brain reads it.
   CameraState State() const;
+  glm::vec3 ShownPosition() const;
 
   // The next update places the camera without damping (after a teleport of
   // its target, a restart).

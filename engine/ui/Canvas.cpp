@@ -41,6 +41,15 @@ const Canvas::Placement& Canvas::Place(bool force) const {
     glm::vec3 p = camera ? camera->WorldToScreenPoint(transform().position()) : glm::vec3(0, 0, -1);
     placement_.shown = p.z > 0;
     glm::vec2 center = glm::vec2(p) / Scale();
+    if (keepOnScreen) {
+      // Its object off the screen: nothing to point at. On it: slid to
+      // where it is whole (a box larger than the room centred on the screen).
+      glm::vec2 room = glm::max(glm::vec2(screen), glm::vec2(1.0f)) / Scale();
+      if (center.x < 0 || center.y < 0 || center.x > room.x || center.y > room.y) placement_.shown = false;
+      glm::vec2 lo = Size() * 0.5f + screenMargin, hi = room - Size() * 0.5f - screenMargin;
+      center = glm::vec2(lo.x <= hi.x ? glm::clamp(center.x, lo.x, hi.x) : room.x * 0.5f,
+                         lo.y <= hi.y ? glm::clamp(center.y, lo.y, hi.y) : room.y * 0.5f);
+    }
     placement_.box = {center - Size() * 0.5f, center + Size() * 0.5f};
   }
   return placement_;
@@ -70,7 +79,10 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
       .Field("sortOrder", &Canvas::sortOrder)
       .Field("followWorld", &Canvas::followWorld)
       .Field("worldBoxSize", &Canvas::worldBoxSize)
-      .Field("reserveBottom", &Canvas::reserveBottom);
+      .Field("reserveBottom", &Canvas::reserveBottom)
+      .Field("keepOnScreen", &Canvas::keepOnScreen)
+      .Field("screenMargin", &Canvas::screenMargin)
+      .Field("alpha", &Canvas::alpha);
 }
 
 RACER_REGISTER_COMPONENT(Canvas);

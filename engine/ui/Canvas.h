@@ -9,7 +9,8 @@
 // A canvas with `followWorld` hangs on a scene object in the world (a name
 // tag over a racer): its box, `worldBoxSize` units, is centred on where the
 // main camera sees the object, scaled as a screen canvas of the same
-// reference resolution would be, so tags and HUD share one size of text. It shows only while the object is in front of that camera.
+// reference resolution would be, so tags and HUD share one size of text. It shows only while the object is in front of that camera;
+// with `keepOnScreen` it is kept whole on the screen.
 //
 // Draw order is hierarchy order: parents before children, siblings in
 // order; canvases by `sortOrder` (higher on top), then in the order they
@@ -32,6 +33,14 @@ class Canvas : public Component {
   // Canvas units kept free at the bottom of the screen (a banner strip under
   // the game): the canvas ends that much higher. Not for world canvases.
   float reserveBottom = 0.0f;
+  // A world-following box slides back inside the screen, `screenMargin`
+  // canvas units from its edges, rather than be cut off there; while its
+  // object is off the screen it is not shown.
+  bool keepOnScreen = false;
+  float screenMargin = 0.0f;
+  // Opacity of everything on the canvas, 0..1 (0 draws nothing; pointers
+  // still reach it).
+  float alpha = 1.0f;
 
   // Pixels per canvas unit for the current screen.
   float Scale() const;

@@ -33,6 +33,7 @@ glm::vec4 UiPainter::ToScreen(const UiBox& b) const {
 void UiPainter::Quad(const UiBox& canvasBox, Quad2D quad) {
   quad.rect = ToScreen(canvasBox);
   quad.cornerRadius *= scale_;
+  quad.color.a *= alpha_;
   Draw2D::Quad(quad);
 }
 
@@ -56,6 +57,8 @@ void UiPainter::Text(const UiBox& canvasBox, TextRun2D run) {
   run.rect = ToScreen(canvasBox);
   run.size *= scale_;
   run.outlineWidth *= scale_;
+  run.color.a *= alpha_;
+  run.outlineColor.a *= alpha_;
   Draw2D::Text(run);
 }
 

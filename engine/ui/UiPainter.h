@@ -12,8 +12,10 @@ namespace engine {
 
 class UiPainter {
  public:
-  explicit UiPainter(float scale) : scale_(scale) {}
+  // `alpha` (0..1) fades everything painted, the canvas's group opacity.
+  explicit UiPainter(float scale, float alpha = 1.0f) : scale_(scale), alpha_(alpha) {}
   float Scale() const { return scale_; }
+  float Alpha() const { return alpha_; }
   glm::vec4 ToScreen(const UiBox& canvasBox) const;
 
   // `quad.rect` is replaced by the box in pixels; corner radius is in
@@ -27,6 +29,7 @@ class UiPainter {
 
  private:
   float scale_;
+  float alpha_;
 };
 
 }  // namespace engine

@@ -227,7 +227,8 @@ void UiSystem::Paint() {
   for (auto& e : canvases_)
     if (Canvas* c = e.canvas.Get(); c && c->followWorld) c->RefreshPlacement();
   for (Canvas* canvas : Canvases()) {
-    UiPainter painter(canvas->Scale());
+    if (canvas->alpha <= 0.0f) continue;
+    UiPainter painter(canvas->Scale(), std::min(canvas->alpha, 1.0f));
     PaintTree(canvas->gameObject(), painter);
     // The open list lies over everything else on its canvas.
     if (dropdown && dropdown->IsActiveAndEnabled() && dropdown->GetComponentInParent<Canvas>() == canvas)

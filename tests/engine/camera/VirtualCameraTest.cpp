@@ -79,6 +79,28 @@ TEST_F(VirtualCameraTest, OffsetSpacesAndAim) {
   EXPECT_NEAR((v->transform().rotation() * glm::vec3(1, 0, 0)).y, 0.0f, 1e-4f);  // no roll
 }
 
+TEST_F(VirtualCameraTest, AConfinedCameraStaysInItsBoxHoweverItIsCarriedAndStillAims) {
+  engine::GameObject* car = eng.CreateObject("Car");
+  car->transform().SetPosition({4, 0, 50});
+  // Carried by the racer, as the end-of-level shot is, a little to its right and ahead.
+  VirtualCamera* v = Shot("End", 10, {7, 3, 58});
+  v->transform().SetParent(&car->transform(), true);
+  v->lookAt = &car->transform();
+  v->confine = true;
+  v->confineMin = {-5, 1.5f, -1e6f};
+  v->confineMax = {5, 40, 1e6f};
+  eng.Frame();
+  EXPECT_EQ(Position(), glm::vec3(5, 3, 58)) << "kept over the road";
+  glm::vec3 forward = brain->transform().forward();
+  EXPECT_NEAR(glm::dot(forward, glm::normalize(glm::vec3(-1, -3, -8))), 1.0f, 1e-4f) << "aimed from where it is shown";
+  car->transform().SetPosition({-4, 0, 80});
+  eng.Frame();
+  EXPECT_EQ(Position(), glm::vec3(-1, 3, 88)) << "inside the box, back on the offset it is carried at";
+  car->transform().SetPosition({0, -5, 80});
+  eng.Frame();
+  EXPECT_EQ(Position().y, 1.5f) << "never below its floor";
+}
+
 TEST_F(VirtualCameraTest, TargetGroupSitsAtTheWeightedAverageAndCamerasSeeItThatFrame) {
   // The camera exists before the group, so its late frame comes first.
   VirtualCamera* v = Shot("Framing", 10, {0, 0, 0});

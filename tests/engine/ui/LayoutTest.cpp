@@ -1,5 +1,7 @@
 #include "UiFixture.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Draw2D.h"
+#include "engine/ui/UiImage.h"
 
 using engine::UiBox;
 using uitest::UiFixture;
@@ -99,6 +101,48 @@ TEST_F(WorldCanvasTest, FollowsItsObjectOnScreenAndHidesBehindTheCamera) {
   tagCanvas->RefreshPlacement();
   EXPECT_FALSE(tagCanvas->IsShown());
   EXPECT_EQ(Ui().Canvases().size(), 1u);  // neither drawn nor hit
+}
+
+
+TEST_F(WorldCanvasTest, AKeptOnScreenTagSlidesInsideTheEdgesAndFadesAsAWhole) {
+  auto* camObject = eng.CreateObject("Camera");
+  camObject->AddComponent<engine::Camera>();
+  auto* racer = eng.CreateObject("Racer");
+  auto* tagCanvas = eng.CreateObject("Tag", &racer->transform())->AddComponent<engine::Canvas>();
+  tagCanvas->followWorld = true;
+  tagCanvas->worldBoxSize = {400, 100};
+  tagCanvas->keepOnScreen = true;
+  tagCanvas->screenMargin = 20;
+  auto* plate = Box("Plate", {0, 0}, {1, 1}, {0, 0}, {0, 0}, &tagCanvas->transform());
+  plate->gameObject().AddComponent<engine::UiImage>()->color = {1, 0, 0, 0.8f};
+
+  struct Case {
+    glm::vec3 at;
+    UiBox box;
+  };
+  // Near the centre it sits where its racer is; toward an edge it stops a
+  // margin short of it, on each side and each axis.
+  for (Case c : {Case{{0, 0, 10}, {{340, 910}, {740, 1010}}}, Case{{-3, 0, 10}, {{20, 910}, {420, 1010}}},
+                 Case{{3, 0, 10}, {{660, 910}, {1060, 1010}}}, Case{{0, 5.5f, 10}, {{340, 20}, {740, 120}}},
+                 Case{{0, -5.5f, 10}, {{340, 1800}, {740, 1900}}}}) {
+    racer->transform().SetPosition(c.at);
+    tagCanvas->RefreshPlacement();
+    EXPECT_TRUE(tagCanvas->IsShown());
+    EXPECT_EQ(plate->ScreenBox(), c.box) << c.at.x << ", " << c.at.y;
+  }
+  racer->transform().SetPosition({-5.7f, 0, 10});  // its racer off the side of the screen
+  tagCanvas->RefreshPlacement();
+  EXPECT_FALSE(tagCanvas->IsShown());
+  racer->transform().SetPosition({0, 0, 10});
+  tagCanvas->RefreshPlacement();
+  tagCanvas->alpha = 0.5f;
+  Ui().Paint();
+  ASSERT_FALSE(engine::Draw2D::Items().empty());
+  EXPECT_FLOAT_EQ(engine::Draw2D::Items().back().quad.color.a, 0.4f);
+  tagCanvas->alpha = 0.0f;
+  engine::Draw2D::Clear();
+  Ui().Paint();
+  EXPECT_TRUE(engine::Draw2D::Items().empty()) << "faded out: nothing drawn";
 }
 
 }  // namespace

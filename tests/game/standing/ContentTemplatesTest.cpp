@@ -5,11 +5,13 @@
 #include <string>
 
 #include "StandingFixture.h"
+#include "engine/core/Input.h"
 #include "engine/core/TextAsset.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiLabel.h"
 #include "engine/ui/UiSlider.h"
+#include "engine/ui/UiSystem.h"
 #include "game/race/PlayerStartedPlaying.h"
 #include "game/standing/NameTagView.h"
 #include "game/standing/RankingSystem.h"
@@ -72,7 +74,7 @@ TEST_F(ContentTemplatesTest, WinScreenShowsPlaceAndLevelAndContinues) {
   Failed(3);
   ReachedFinish(nullptr, 1);
   EXPECT_TRUE(win->ActiveSelf());
-  EXPECT_EQ(Text(win, "Panel/Header/Level Text"), "Level 4 Completed");
+  EXPECT_EQ(Text(win, "Panel/Header/Level Text"), "Level 4");
   EXPECT_EQ(Text(win, "Panel/Place Text"), "You finished 2nd");
   EXPECT_FALSE(Child(win, "Panel/Places/First Place").ActiveSelf());
   EXPECT_TRUE(Child(win, "Panel/Places/Second Place").ActiveSelf());
@@ -84,6 +86,33 @@ TEST_F(ContentTemplatesTest, WinScreenShowsPlaceAndLevelAndContinues) {
   win->GetComponent<WinView>()->onContinue.AddListener([&] { ++continued; });
   Child(win, "Panel/Continue").GetComponent<engine::UiButton>()->Click();
   EXPECT_EQ(continued, 1);
+}
+
+// A win reads as a win and leads on; any other place reads as a loss and
+// the same button reads as a retry (a lost race plays the level again).
+TEST_F(ContentTemplatesTest, ALostRaceReadsAsALossAndItsButtonAsARetry) {
+  engine::Input::SetScreenSize(540, 960);
+  engine::GameObject* win = Place("templates/WinScreen.json");
+  struct Case {
+    int place;
+    const char* object;
+    const char* banner;
+    const char* button;
+  };
+  for (Case c : {Case{0, "First Place", "YOU WIN!", "NEXT LEVEL"}, Case{1, "Second Place", "RACE LOST", "TRY AGAIN"},
+                 Case{2, "Third Place", "RACE LOST", "TRY AGAIN"}, Case{3, "Later Place", "RACE LOST", "TRY AGAIN"},
+                 Case{7, "Later Place", "RACE LOST", "TRY AGAIN"}}) {
+    ReachedFinish(nullptr, c.place);
+    const std::string shown = std::string("Panel/Places/") + c.object;
+    EXPECT_EQ(Text(win, (shown + "/Banner").c_str()), c.banner) << c.place;
+    EXPECT_EQ(Text(win, (shown + "/Button Label").c_str()), c.button) << c.place;
+    // The words lie over the button and let its presses through.
+    auto* button = Child(win, "Panel/Continue").GetComponent<engine::UiButton>();
+    glm::vec2 at = button->GetComponent<engine::UiRect>()->ScreenBox().Center();
+    EXPECT_EQ(eng.Subsystem<engine::UiSystem>().HandlerAt(at), button) << c.place;
+    const engine::UiBox label = Child(win, (shown + "/Button Label").c_str()).GetComponent<engine::UiRect>()->ScreenBox();
+    EXPECT_TRUE(label.Contains(at)) << c.place;
+  }
 }
 
 TEST_F(ContentTemplatesTest, LevelHudSteersTheLevelsHumanRacer) {

@@ -1,0 +1,79 @@
+#include "game/standing/NameTagFade.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "game/race/Player.h"
+#include "game/race/PlayerController.h"
+#include "game/race/Vehicle.h"
+
+RACER_REGISTER_COMPONENT(NameTagFade);
+
+namespace {
+
+// Where the vehicle is drawn, in canvas units of `canvas`; none when it is
+// behind the camera or draws nothing.
+std::optional<engine::UiBox> ScreenBoxOf(const Vehicle& vehicle, const engine::Camera& camera, float scale) {
+  std::vector<engine::MeshRenderer*> renderers;
+  vehicle.gameObject().GetComponentsInChildren<engine::MeshRenderer>(renderers);
+  glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  bool any = false;
+  for (engine::MeshRenderer* r : renderers) {
+    if (!r->IsVisible()) continue;
+    engine::RenderBounds b = r->WorldBounds();
+    for (int i = 0; i < 8; ++i) {
+      glm::vec3 corner = b.center + b.extents * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+      glm::vec3 s = camera.WorldToScreenPoint(corner);
+      if (s.z <= 0) return std::nullopt;
+      lo = glm::min(lo, glm::vec2(s) / scale);
+      hi = glm::max(hi, glm::vec2(s) / scale);
+      any = true;
+    }
+  }
+  if (!any) return std::nullopt;
+  return engine::UiBox{lo, hi};
+}
+
+bool Overlap(const engine::UiBox& a, const engine::UiBox& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+}  // namespace
+
+bool NameTagFade::Covers() const {
+  const engine::Canvas* canvas = GetComponent<engine::Canvas>();
+  const PlayerController* human = human_.Get();
+  const engine::Camera* camera = engine::Camera::Main();
+  if (!canvas || !human || !camera || !canvas->IsShown()) return false;
+  // The human racer's own tag, if it had one, may sit over its car.
+  if (transform().IsChildOf(human->transform())) return false;
+  const Player* player = human->GetComponent<Player>();
+  const Vehicle* vehicle = player ? player->CurrentVehicle() : nullptr;
+  if (!vehicle) return false;
+  std::optional<engine::UiBox> car = ScreenBoxOf(*vehicle, *camera, canvas->Scale());
+  if (!car) return false;
+  car->min -= glm::vec2(margin);
+  car->max += glm::vec2(margin);
+  return Overlap(canvas->Box(), *car);
+}
+
+void NameTagFade::OnLateFrame() {
+  engine::Canvas* canvas = GetComponent<engine::Canvas>();
+  if (!canvas) return;
+  if (!human_) human_ = engine::FindObjectOfType<PlayerController>();
+  const float target = Covers() ? coveredAlpha : 1.0f;
+  const float step = fadeSpeed * engine::Time::UnscaledDeltaTime();
+  canvas->alpha = canvas->alpha < target ? std::min(target, canvas->alpha + step) : std::max(target, canvas->alpha - step);
+}
+
+void NameTagFade::Describe(engine::TypeBuilder<NameTagFade>& t) {
+  t.Field("coveredAlpha", &NameTagFade::coveredAlpha)
+      .Field("fadeSpeed", &NameTagFade::fadeSpeed)
+      .Field("margin", &NameTagFade::margin);
+}
