@@ -13,6 +13,7 @@ PACKAGES=(
   libbullet-dev libsdl2-dev libglm-dev nlohmann-json3-dev libfmt-dev
   libstb-dev fonts-dejavu-core libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   libegl-dev libgles-dev libegl1-mesa libegl-mesa0 libgl1-mesa-dri libgles2 libgbm1
   xvfb xauth
 )

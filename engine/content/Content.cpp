@@ -52,6 +52,24 @@ std::vector<ContentError> CheckFile(const std::string& rel, bool rules,
   return errors;
 }
 
+}  // namespace
+
+std::vector<ContentError> CheckText(const std::string& path, std::string_view text) {
+  std::vector<ContentError> errors;
+  try {
+    const std::shared_ptr<ObjectTemplate> objects = ObjectTemplate::FromJson(Assets::ParseJsonText(text, path), path);
+    errors = objects->Check();
+    RunChecks(*objects, BuildIndexOf(path), errors);
+  } catch (const ContentError& e) {
+    errors.push_back(e);
+  } catch (const std::exception& e) {
+    errors.emplace_back(path, "", "", e.what());
+  }
+  return errors;
+}
+
+namespace {
+
 // A scene that fails its check is refused once and remembered, so a broken
 // file is reported once per run rather than at every reload.
 SceneSource ResolveScene(const std::string& root, const BuildEntry& entry) {

@@ -10,8 +10,10 @@
 //   <asset folder>/ data assets of the types registered with RACER_REGISTER_ASSET
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/core/Exceptions.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -31,6 +33,12 @@ void Install(Engine& engine, const std::string& contentRoot);
 // `report`. Returns the number of errors. Leaves the asset settings as it
 // found them (the asset cache is emptied).
 int CheckAll(const std::string& contentRoot, std::ostream& report);
+
+// For tools and fuzzing: one scene or template given as text, read and
+// checked exactly as CheckAll checks the file at `path` (the other files it
+// names come from the content installed last, whose build list and layer
+// names apply). Returns its errors.
+std::vector<ContentError> CheckText(const std::string& path, std::string_view text);
 
 // The build list most recently installed or being checked; empty when none.
 // Fields that name scenes check against it.

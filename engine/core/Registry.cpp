@@ -236,8 +236,9 @@ std::string Assets::ReadFile(const std::string& path, std::size_t maxBytes) {
   return out;
 }
 
-Json Assets::ReadJsonFile(const std::string& path) {
-  const std::string text = ReadFile(path);
+Json Assets::ReadJsonFile(const std::string& path) { return ParseJsonText(ReadFile(path), path); }
+
+Json Assets::ParseJsonText(std::string_view text, const std::string& path) {
   if (JsonNestingDepth(text) > kMaxJsonDepth)
     throw ContentError(path, "", "", "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   try {

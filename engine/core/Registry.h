@@ -19,6 +19,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <utility>
@@ -341,6 +342,8 @@ class Assets {
   static constexpr std::size_t kMaxFileBytes = 64u << 20;
   static std::string ReadFile(const std::string& path, std::size_t maxBytes = kMaxFileBytes);
   static Json ReadJsonFile(const std::string& path);  // ContentError naming the file
+  // The text of a content file at `path`, parsed as ReadJsonFile parses it.
+  static Json ParseJsonText(std::string_view text, const std::string& path);
   static std::string PathOf(const void* asset);       // "" for assets not loaded by path
   static void ClearCache();
 

@@ -155,10 +155,15 @@ Persistent::ReadResult Persistent::ReadSaveFile(const std::string& filePath, boo
     return {ReadResult::Status::Damaged, nullptr, e.what()};
   }
   if (!bytes) return result;
+  return ReadSaveBytes(*bytes, bin, filePath);
+}
+
+Persistent::ReadResult Persistent::ReadSaveBytes(std::string_view bytes, bool bin, const std::string& source) {
+  ReadResult result;
   std::string problem;
-  result.record = RecordOf(*bytes, bin, problem);
+  result.record = RecordOf(bytes, bin, problem);
   if (result.record) result.status = ReadResult::Status::Loaded;
-  else result = {ReadResult::Status::Damaged, nullptr, filePath + ": " + problem};
+  else result = {ReadResult::Status::Damaged, nullptr, source + ": " + problem};
   return result;
 }
 

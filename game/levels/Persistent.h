@@ -62,6 +62,8 @@ class Persistent {
   // (backups, files kept aside).
   static ReadResult ReadSaveFile(const std::string& filePath);
   static ReadResult ReadSaveFile(const std::string& filePath, bool bin);
+  // A save file's bytes, as ReadSaveFile reads them (tools, fuzzing).
+  static ReadResult ReadSaveBytes(std::string_view bytes, bool bin, const std::string& source = "save file");
   // The save file at `filePath` (of the given kind) with its backup and its
   // rules for damage: what the writers above and the save-game system use.
   static engine::SafeFile SaveFile(const std::string& filePath, bool bin);
