@@ -25,6 +25,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderSystem.h"
 #include "game/foundations/views/Random.h"
+#include "game/standing/DebugView.h"
 #include "sdk/ads/AdService.h"
 
 namespace app {
@@ -97,6 +98,7 @@ int Run(const Options& o) {
   engine::Engine& engine = *owned;
   engine::Input::SetScreenSize(o.width, o.height);
   if (o.mute) engine::Audio::SetMuted(true);
+  DebugView::EnableInRelease(o.tuning);
 
   bool headless = o.headless;
   engine::RenderSystem* render = nullptr;

@@ -33,6 +33,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   // The window's sound, input and pacing.
   cli.add_flag("--mute", o.mute, "No sound this run (the saved volumes stay as they are)");
   cli.add_flag("--autopilot", o.autopilot, "In the window: the headless autopilot plays, at real speed");
+  cli.add_flag("--tuning", o.tuning, "The tuning panel in a release build (development builds always show it)");
   int fps = 0;
   auto* fpsOpt = cli.add_option("--fps", fps, "Frames a second at most (default: the display's vsync, or 60); 0 for no limit")
                      ->check(WholeNumber<int>(0, 1000));

@@ -22,6 +22,7 @@ struct Options {
   // ---- the window's sound, input and pacing ----
   bool mute = false;                   // no sound this run (the saved volumes stay)
   bool autopilot = false;              // the window plays itself, at real speed
+  bool tuning = false;                 // the tuning panel in a release build (development builds always have it)
   std::optional<int> fps;              // frame cap: where vsync does not hold (default 60), or always when given; 0 none
 
   // ---- the ad service stand-in ----
