@@ -27,14 +27,6 @@ std::optional<std::string> ReadReal(const std::string& path) {
   return out;
 }
 
-std::string ReadThrough(int fd) {
-  std::string out;
-  char buffer[4096];
-  off_t at = 0;
-  for (ssize_t n; (n = ::pread(fd, buffer, sizeof buffer, at)) > 0; at += n) out.append(buffer, static_cast<std::size_t>(n));
-  return out;
-}
-
 void WriteReal(const std::string& path, const std::string& bytes) {
   ::unlink(path.c_str());
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -120,9 +112,11 @@ void FaultInjection::Track(const std::string& path) {
   durable_[path] = inode;
 }
 
-void FaultInjection::Refresh(int fd) {
+// The files are written through descriptors that cannot read them back:
+// the model follows each write itself.
+FaultInjection::Inode* FaultInjection::InodeOf(int fd) {
   auto it = openFiles_.find(fd);
-  if (it != openFiles_.end()) inodes_[it->second].current = ReadThrough(fd);
+  return it == openFiles_.end() ? nullptr : &inodes_[it->second];
 }
 
 int FaultInjection::Open(const char* path, int flags, mode_t mode) {
@@ -139,15 +133,22 @@ int FaultInjection::Open(const char* path, int flags, mode_t mode) {
   }
   openFiles_[fd] = *entry;
   openPaths_[fd] = path;
-  Refresh(fd);
+  appending_[fd] = (flags & O_APPEND) != 0;
+  if (flags & O_TRUNC) inodes_[*entry].current.clear();
   return fd;
 }
 
 ssize_t FaultInjection::Write(int fd, const void* bytes, std::size_t size) {
   if (Injected(Call::Write, openPaths_[fd])) return -1;
   if (!Point()) return -1;
+  Inode* inode = InodeOf(fd);
+  const off_t at = inode && appending_[fd] ? static_cast<off_t>(inode->current.size()) : ::lseek(fd, 0, SEEK_CUR);
   const ssize_t n = FileSystemCalls::Write(fd, bytes, size);
-  Refresh(fd);
+  if (inode && n > 0 && at >= 0) {
+    const auto from = static_cast<std::size_t>(at);
+    if (inode->current.size() < from + static_cast<std::size_t>(n)) inode->current.resize(from + static_cast<std::size_t>(n));
+    inode->current.replace(from, static_cast<std::size_t>(n), static_cast<const char*>(bytes), static_cast<std::size_t>(n));
+  }
   return n;
 }
 
@@ -156,17 +157,14 @@ int FaultInjection::Sync(int fd) {
   if (!Point()) return -1;
   const int result = FileSystemCalls::Sync(fd);
   if (result == 0)
-    if (auto it = openFiles_.find(fd); it != openFiles_.end()) {
-      Inode& inode = inodes_[it->second];
-      inode.current = ReadThrough(fd);
-      inode.durable = inode.current;
-    }
+    if (Inode* inode = InodeOf(fd)) inode->durable = inode->current;
   return result;
 }
 
 int FaultInjection::Close(int fd) {
   openFiles_.erase(fd);
   openPaths_.erase(fd);
+  appending_.erase(fd);
   return FileSystemCalls::Close(fd);
 }
 
@@ -174,7 +172,7 @@ int FaultInjection::Truncate(int fd, off_t size) {
   if (Injected(Call::Truncate, openPaths_[fd])) return -1;
   if (!Point()) return -1;
   const int result = FileSystemCalls::Truncate(fd, size);
-  Refresh(fd);
+  if (Inode* inode = InodeOf(fd); inode && result == 0) inode->current.resize(static_cast<std::size_t>(size));
   return result;
 }
 

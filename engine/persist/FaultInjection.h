@@ -89,7 +89,7 @@ class FaultInjection : public FileSystemCalls {
   bool Injected(Call call, const std::string& path, const std::string& other = {});
   bool Point();  // false once crashed (the call must fail)
   void Track(const std::string& path);
-  void Refresh(int fd);
+  Inode* InodeOf(int fd);
   void CutPower();
   std::string Surviving(const Inode& inode) const;
 
@@ -105,6 +105,7 @@ class FaultInjection : public FileSystemCalls {
   std::map<std::string, std::optional<int>> durable_;  // path -> inode as the disk keeps it
   std::map<int, int> openFiles_;                       // fd -> inode
   std::map<int, std::string> openPaths_;               // fd -> path it was opened with
+  std::map<int, bool> appending_;                      // fd -> opened with O_APPEND
 };
 
 }  // namespace engine
