@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/audio/Audio.h"
+#include "engine/persist/DataDirectoryLock.h"
 #include "engine/persist/PersistentData.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/FramePacer.h"
@@ -90,6 +91,18 @@ int Run(const Options& o) {
   if (!ContentIsPlayable(content)) return 1;
   if (!o.dataDir.empty()) engine::PersistentData::SetDirectory(o.dataDir);
   if (o.stats > 0) return RunStats(o, content);
+
+  // Before anything reads or writes the save, and held until the game ends.
+  long holder = 0;
+  std::unique_ptr<engine::DataDirectoryLock> lock =
+      engine::DataDirectoryLock::TryAcquire(engine::PersistentData::Directory(), holder);
+  if (!lock) {
+    std::fprintf(stderr, "racer: the game is already running with the data folder %s%s; close it first, or start "
+                 "this one with another --data-dir\n",
+                 engine::PersistentData::Directory().c_str(),
+                 holder > 0 ? (" (process " + std::to_string(holder) + ")").c_str() : "");
+    return 4;
+  }
 
   if (o.seed) Orbek::Random::Random::SetGlobalSeed(*o.seed);
   if (o.level) StartAtStage(*o.level);
