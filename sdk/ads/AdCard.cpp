@@ -153,6 +153,7 @@ void Build() {
   b.close = close;
   Fill(close, Hex(0xffffffff), 44, true);
   Button(close, [] { AdService::CloseAd(); });
+  close->GetComponent<engine::UiButton>()->submit = true;  // Enter and Space close it, as continue does on the screens
   Text(Node("Label", close, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "X", 46, Hex(0x1b2656ff));
   auto* picture = Fill(Box("Picture", card, {0, 170}, {760, 620}), Color::White(), 0);
   picture->sprite = Picture();
