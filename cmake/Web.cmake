@@ -1,16 +1,16 @@
 # The browser build, configured by scripts/web.sh through emcmake.
 #
-# SDL2 and Bullet are found in the prefixes that the script builds from
+# SDL2, Bullet and fmt are found in the prefixes that the script builds from
 # Debian's source packages (passed as CMAKE_FIND_ROOT_PATH). The header-only
 # libraries are Debian's installed headers, seen through a folder of links:
 # putting /usr/include itself on the path would let the host's C library
 # headers shadow the web toolchain's own.
 
-set(RACER_WEB_DEPS "" CACHE STRING "The SDL2 and Bullet prefixes scripts/web.sh built (it rebuilds when they change)")
+set(RACER_WEB_DEPS "" CACHE STRING "The library prefixes scripts/web.sh built (it rebuilds when they change)")
 set(RACER_WEB_SITE_DIR ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the page goes")
 set(RACER_WEB_HEADERS ${CMAKE_BINARY_DIR}/web-headers)
 file(MAKE_DIRECTORY ${RACER_WEB_HEADERS})
-foreach(dir glm nlohmann fmt CLI)
+foreach(dir glm nlohmann CLI)
   if(NOT EXISTS /usr/include/${dir})
     message(FATAL_ERROR "web build: /usr/include/${dir} is missing (scripts/setup.sh installs it)")
   endif()
@@ -23,8 +23,7 @@ function(racer_web_header_target name)
 endfunction()
 racer_web_header_target(glm::glm)
 racer_web_header_target(nlohmann_json::nlohmann_json)
-racer_web_header_target(fmt::fmt)
-set_property(TARGET fmt::fmt APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY=1)
+find_package(fmt REQUIRED CONFIG)
 
 find_package(SDL2 REQUIRED CONFIG)
 if(NOT TARGET SDL2::SDL2)

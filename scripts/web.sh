@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The browser build: installs Debian's emscripten and the source packages of
-# SDL2 and Bullet, builds those two for the web once (cached outside the
+# SDL2, Bullet and fmt, builds those for the web once (cached outside the
 # clone), then builds the game into build/web/ (index.html, index.js,
 # index.wasm, index.data).
 #
@@ -170,16 +170,21 @@ build_library bullet bullet libbullet-dev \
   -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
   -DBUILD_CPU_DEMOS=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF
 BULLET_PREFIX=$PREFIX
+# Compiled once here rather than header-only in every file of the game,
+# which costs a third of the game's build.
+build_library fmt fmtlib libfmt-dev \
+  -DBUILD_SHARED_LIBS=OFF -DFMT_DOC=OFF -DFMT_TEST=OFF -DFMT_INSTALL=ON
+FMT_PREFIX=$PREFIX
 flock -u 9
 
 # ---- the game -------------------------------------------------------------
 BUILD=build/wasm
-if [ ! -f "$BUILD/build.ninja" ] || ! grep -Fxqs "RACER_WEB_DEPS:STRING=$SDL_PREFIX;$BULLET_PREFIX" "$BUILD/CMakeCache.txt"; then
+if [ ! -f "$BUILD/build.ninja" ] || ! grep -Fxqs "RACER_WEB_DEPS:STRING=$SDL_PREFIX;$BULLET_PREFIX;$FMT_PREFIX" "$BUILD/CMakeCache.txt"; then
   rm -rf "$BUILD"
   mkdir -p build
   emcmake cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRACER_DEV_BUILD=OFF \
     -DRACER_TESTS=OFF -DRACER_BENCH=OFF -DRACER_WEB_SITE_DIR="$ROOT/build/web" \
-    "-DRACER_WEB_DEPS=$SDL_PREFIX;$BULLET_PREFIX" "-DCMAKE_FIND_ROOT_PATH=$SDL_PREFIX;$BULLET_PREFIX" \
+    "-DRACER_WEB_DEPS=$SDL_PREFIX;$BULLET_PREFIX;$FMT_PREFIX" "-DCMAKE_FIND_ROOT_PATH=$SDL_PREFIX;$BULLET_PREFIX;$FMT_PREFIX" \
     > build/wasm-configure.log 2>&1 || {
     tail -n 40 build/wasm-configure.log >&2
     echo "web: configuring the game failed (log: build/wasm-configure.log)" >&2

@@ -53,7 +53,10 @@ Engine::~Engine() {
   // Last made, first gone: a subsystem may lean on one made before it.
   std::vector<EngineSubsystem*> order;
   order.swap(subsystemOrder_);
-  for (auto it = order.rbegin(); it != order.rend(); ++it) subsystems_.erase(typeid(**it));
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const EngineSubsystem& subsystem = **it;
+    subsystems_.erase(typeid(subsystem));
+  }
   subsystems_.clear();
   g_current = (saved == this) ? previous_ : saved;
 }

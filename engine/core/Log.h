@@ -52,7 +52,6 @@ class Log {
    private:
     friend class Log;
     std::vector<LogLine> lines_;
-    bool printWhileCapturing_ = false;
   };
 };
 
