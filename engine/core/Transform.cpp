@@ -22,10 +22,12 @@ glm::vec3 Transform::lossyScale() const {
 
 void Transform::SetPosition(glm::vec3 world) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  Touch();
 }
 
 void Transform::SetRotation(glm::quat world) {
   localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+  Touch();
 }
 
 glm::mat4 Transform::localToWorld() const {
@@ -64,6 +66,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   glm::quat wr = rotation();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
+  Touch();
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     SetPosition(wp);

@@ -1,7 +1,13 @@
 #pragma once
 // Position, rotation and scale relative to the parent, and the hierarchy.
 // World values are computed from the parent chain when asked (racers sit at
-// most three levels deep, so no cache is kept).
+// most three levels deep, so no cache is kept here). Every change of a local
+// pose or of the parent takes a fresh stamp from one counter that only grows,
+// so ChainStamp() (the newest stamp from here up to the root) stays the same
+// exactly while the world pose cannot have changed: the renderer and the
+// physics world skip the many pieces of a level that never move.
+#include <algorithm>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
@@ -15,9 +21,26 @@ class Transform final : public Component {
   glm::vec3 localPosition() const { return localPosition_; }
   glm::quat localRotation() const { return localRotation_; }
   glm::vec3 localScale() const { return localScale_; }
-  void SetLocalPosition(glm::vec3 p) { localPosition_ = p; }
-  void SetLocalRotation(glm::quat r) { localRotation_ = r; }
-  void SetLocalScale(glm::vec3 s) { localScale_ = s; }
+  void SetLocalPosition(glm::vec3 p) {
+    localPosition_ = p;
+    Touch();
+  }
+  void SetLocalRotation(glm::quat r) {
+    localRotation_ = r;
+    Touch();
+  }
+  void SetLocalScale(glm::vec3 s) {
+    localScale_ = s;
+    Touch();
+  }
+
+  // The newest change stamp on the way to the root; a value seen before
+  // means the same world pose and scale as then.
+  std::uint64_t ChainStamp() const {
+    std::uint64_t newest = 0;
+    for (const Transform* t = this; t; t = t->parent_) newest = std::max(newest, t->stamp_);
+    return newest;
+  }
 
   glm::vec3 position() const;
   glm::quat rotation() const;
@@ -51,6 +74,13 @@ class Transform final : public Component {
   glm::vec3 localScale_{1.0f};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  std::uint64_t stamp_ = NextStamp();
+
+  void Touch() { stamp_ = NextStamp(); }
+  static std::uint64_t NextStamp() {
+    static std::uint64_t counter = 0;
+    return ++counter;
+  }
 };
 
 // Euler angles in degrees (x, then y, then z as applied by the editor).

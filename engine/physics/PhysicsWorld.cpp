@@ -196,6 +196,7 @@ void PhysicsWorldImpl::Bury(std::unique_ptr<btCollisionShape> shape) {
 
 void PhysicsWorldImpl::MarkDirty(ColliderState& s) {
   s.dirty = true;
+  s.stamp = 0;
   if (!s.queued) {
     s.queued = true;
     dirty.push_back(&s);
@@ -345,6 +346,7 @@ void PhysicsWorldImpl::RefreshEntry(BodyState& b) {
 
 void PhysicsWorldImpl::ResolveCollider(ColliderState& s) {
   s.dirty = false;
+  s.stamp = 0;
   Collider& c = *s.collider;
   Rigidbody* rb = FindBody(c);
   BodyState* target = rb ? rb->state_ : nullptr;
@@ -410,6 +412,7 @@ void PhysicsWorldImpl::ResolveCollider(ColliderState& s) {
 
 void PhysicsWorldImpl::RebuildBody(BodyState& b) {
   b.rebuild = false;
+  b.stamp = 0;
   Rigidbody& rb = *b.rb;
   RemoveFromWorld(b);
   Transform& bt = rb.transform();
@@ -535,13 +538,15 @@ void PhysicsWorldImpl::ApplySettings() {
 void PhysicsWorldImpl::SyncPoses() {
   for (ColliderState* s : ownObjects) {
     Transform& t = s->collider->transform();
-    glm::vec3 p = t.position();
-    glm::quat r = t.rotation();
     int layer = s->collider->gameObject().Layer();
     if (layer != s->layer) {
       MarkDirty(*s);
       continue;
     }
+    const std::uint64_t stamp = t.ChainStamp();
+    if (stamp == s->stamp) continue;
+    glm::vec3 p = t.position();
+    glm::quat r = t.rotation();
     glm::vec3 scale = t.lossyScale();
     if (scale != s->scale) {
       s->scale = scale;
@@ -551,6 +556,7 @@ void PhysicsWorldImpl::SyncPoses() {
       }
       s->pose = glm::vec3(1e30f);  // same size, but the centre offset scales
     }
+    s->stamp = stamp;
     if (p == s->pose && r == s->rot) continue;
     s->pose = p;
     s->rot = r;
@@ -564,6 +570,20 @@ void PhysicsWorldImpl::SyncPoses() {
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
     Transform& t = rb.transform();
+    if (rb.isKinematic_ && !b.hasMovePos && !b.hasMoveRot) {
+      // A kinematic body and colliders that nothing moved keep the pose Bullet
+      // has (the step then sees no motion, as it would for the same pose).
+      std::uint64_t stamp = t.ChainStamp();
+      bool sameLayers = true;
+      for (ColliderState* c : b.children) {
+        stamp = std::max(stamp, c->collider->transform().ChainStamp());
+        sameLayers = sameLayers && c->collider->gameObject().Layer() == c->layer;
+      }
+      if (sameLayers && stamp == b.stamp) continue;
+      b.stamp = stamp;
+    } else {
+      b.stamp = 0;
+    }
     glm::vec3 p = t.position();
     glm::quat r = t.rotation();
     if (rb.isKinematic_) {

@@ -8,9 +8,14 @@ Material::Material() { colors_[kMainColor] = Color::White(); }
 
 Material::Material(ShaderKind shaderKind, Color color) : shader(shaderKind) { colors_[kMainColor] = color; }
 
+std::uint64_t Material::NextVersion() {
+  static std::uint64_t counter = 0;
+  return ++counter;
+}
+
 void Material::SetColor(const std::string& property, Color color) {
   colors_[property] = color;
-  ++version_;
+  version_ = NextVersion();
 }
 
 Color Material::GetColor(const std::string& property) const {

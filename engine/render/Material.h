@@ -70,12 +70,16 @@ class Material {
   // colour, spread over the mesh's 0..1 texture coordinates.
   std::shared_ptr<const Sprite> sprite;
 
-  // Changes on every edit, so draw batches know when to refresh.
+  // Changes on every edit of the colours, so draw batches know when to
+  // refresh. Drawn from one counter for all materials: a material made at the
+  // address of a dead one never takes its place in a cache. (The plain fields
+  // above are read afresh at every draw.)
   std::uint64_t Version() const { return version_; }
 
  private:
+  static std::uint64_t NextVersion();
   std::map<std::string, Color> colors_;
-  std::uint64_t version_ = 1;
+  std::uint64_t version_ = NextVersion();
 };
 
 // Parses a material from its JSON; throws ContentError naming `path`.

@@ -78,17 +78,42 @@ MeshRenderer::~MeshRenderer() { OnDisable(); }
 
 const std::vector<MeshRenderer*>& MeshRenderer::All() { return List(); }
 
-RenderBounds MeshRenderer::WorldBounds() const {
-  glm::mat4 m = transform().localToWorld();
+void MeshRenderer::Refresh() const {
+  const std::uint64_t stamp = transform().ChainStamp();
+  if (stamp == stamp_ && mesh == cachedMesh_) return;
+  stamp_ = stamp;
+  cachedMesh_ = mesh;
+  const glm::mat4& m = world_ = transform().localToWorld();
   glm::vec3 half(0.5f);
-  glm::vec3 localCenter(0.0f);
   if (mesh == PrimitiveMesh::Plane) half.y = 0.0f;
   if (mesh == PrimitiveMesh::Capsule) half.y = 1.0f;
-  RenderBounds b;
-  b.center = glm::vec3(m * glm::vec4(localCenter, 1.0f));
+  bounds_.center = glm::vec3(m[3]);
   for (int axis = 0; axis < 3; ++axis)
-    b.extents[axis] = std::abs(m[0][axis]) * half.x + std::abs(m[1][axis]) * half.y + std::abs(m[2][axis]) * half.z;
-  return b;
+    bounds_.extents[axis] = std::abs(m[0][axis]) * half.x + std::abs(m[1][axis]) * half.y + std::abs(m[2][axis]) * half.z;
+}
+
+RenderBounds MeshRenderer::WorldBounds() const {
+  Refresh();
+  return bounds_;
+}
+
+const glm::mat4& MeshRenderer::WorldMatrix() const {
+  Refresh();
+  return world_;
+}
+
+const MeshRenderer::ColorCache& MeshRenderer::Colors(const Material& m) const {
+  if (colors_.material == &m && colors_.version == m.Version()) return colors_;
+  colors_.material = &m;
+  colors_.version = m.Version();
+  colors_.twoTone = m.HasProperty("_Color2");
+  if (!m.HasProperty("_Color1") && !colors_.twoTone) {
+    colors_.color1 = colors_.color2 = m.color();
+  } else {
+    colors_.color1 = m.GetColor("_Color1");
+    colors_.color2 = m.GetColor("_Color2");
+  }
+  return colors_;
 }
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {

@@ -80,6 +80,20 @@ class MeshRenderer : public Renderer {
 
   ~MeshRenderer() override;
   RenderBounds WorldBounds() const override;
+  // The object's local-to-world matrix. Both are worked out again only after
+  // the transform or one of its parents changed, so the pieces of a level
+  // that never move cost the draw loop next to nothing.
+  const glm::mat4& WorldMatrix() const;
+
+  // What the scene pass last read from a material: its colours, kept while
+  // the material is the same object at the same version.
+  struct ColorCache {
+    const Material* material = nullptr;
+    std::uint64_t version = 0;
+    Color color1, color2;
+    bool twoTone = false;  // has _Color2: the lower band takes it
+  };
+  const ColorCache& Colors(const Material& material) const;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -90,7 +104,13 @@ class MeshRenderer : public Renderer {
   static void Describe(TypeBuilder<MeshRenderer>& t);
 
  private:
+  void Refresh() const;
   int listIndex_ = -1;
+  mutable std::uint64_t stamp_ = 0;  // the transform's chain stamp the cache was made at
+  mutable PrimitiveMesh cachedMesh_ = PrimitiveMesh::Box;
+  mutable glm::mat4 world_{1.0f};
+  mutable RenderBounds bounds_;
+  mutable ColorCache colors_;
 };
 
 }  // namespace engine

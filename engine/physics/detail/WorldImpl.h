@@ -50,6 +50,9 @@ struct ColliderState {
   glm::vec3 pose{1e30f};
   glm::quat rot{1, 0, 0, 0};
   glm::vec3 scale{1e30f};
+  // The transform's chain stamp when its pose was last compared (0: never):
+  // the same stamp means the same pose, so still pieces are skipped.
+  std::uint64_t stamp = 0;
 };
 
 struct BodyState {
@@ -80,6 +83,7 @@ struct BodyState {
   bool showingBlend = false;
   glm::vec3 shownPos{0.0f};
   glm::quat shownRot{1, 0, 0, 0};
+  std::uint64_t stamp = 0;       // kinematic: newest chain stamp of it and its colliders at the last pose sync
   glm::vec3 stepVelocity{0.0f};  // velocity when the step began (for impacts)
   float ccdRadius = 0;           // > 0: swept against the world after each step
   btVector3 stepFrom{0, 0, 0};   // centre of mass when the step began

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <glm/gtc/quaternion.hpp>
 
 #include "PhysicsFixture.h"
@@ -103,6 +105,40 @@ TEST_F(PhysicsTest, QueriesSeeWhereThingsAreNow) {
   EXPECT_NEAR(ball->position().z, 10, 1e-3f);
   ASSERT_TRUE(Physics::Raycast({20, 5, 10}, {0, -1, 0}, hit, 10));
   EXPECT_EQ(hit.rigidbody(), ball);
+}
+
+// The world skips colliders whose transform chain has not changed since it
+// last looked: a piece that stood still for steps, static or kinematic, is
+// still found where a change to its parent puts it.
+TEST_F(PhysicsTest, StillPiecesAreFoundWhereTheirParentsTakeThem) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& holder)> change;
+    float distance;  // of the ray's hit from the origin along +z afterwards
+  };
+  const Case cases[] = {
+      {"left alone", [](GameObject&) {}, 9},
+      {"holder moved", [](GameObject& h) { h.transform().SetPosition({0, 0, 18}); }, 19},
+      {"holder turned round", [](GameObject& h) { h.transform().SetRotation(engine::EulerDegrees({0, 180, 0})); }, 5},
+      {"holder stretched", [](GameObject& h) { h.transform().SetLocalScale({1, 1, 2}); }, 10},
+      {"holder re-parented", [this](GameObject& h) { h.transform().SetParent(&Object("far", {0, 0, 30})->transform(), false); }, 39},
+  };
+  for (bool kinematic : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (kinematic ? ", kinematic" : ", static"));
+      GameObject* holder = Object("holder", {0, 0, 8});
+      auto* piece = Box("piece", {0, 0, 10}, {2, 2, 2}, &holder->transform());
+      if (kinematic) piece->gameObject().AddComponent<Rigidbody>()->SetKinematic(true);
+      Steps(3);
+      c.change(*holder);
+      Steps(2);
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+      EXPECT_EQ(hit.collider, piece);
+      EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+      eng.Destroy(holder->transform().parent() ? &holder->transform().parent()->gameObject() : holder);
+      Steps(1);
+    }
 }
 
 TEST_F(PhysicsTest, TriggersCanBeLeftOutOfQueries) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <unistd.h>
@@ -114,6 +115,66 @@ TEST_F(RenderSystemTest, TwoToneSplitAndHiddenRenderers) {
   EXPECT_NEAR(bg.r, c->clearColor.r, 0.01);
   EXPECT_NEAR(bg.b, c->clearColor.b, 0.01);
   EXPECT_EQ(rs->Stats().instances, 0);
+}
+
+// The draw loop keeps each piece's matrix, bounds and colours until its
+// transform chain or material changes: a piece that stood still for frames
+// must still follow every kind of change at once, on the next frame.
+TEST_F(RenderSystemTest, StillPiecesFollowEveryChange) {
+  using engine::Color;
+  struct Case {
+    const char* name;
+    glm::vec3 start;  // of the holder: far aside, the piece is culled while still
+    std::function<void(engine::GameObject& holder, engine::MeshRenderer& piece)> change;
+    Color expected;  // at the centre of the screen afterwards; the clear colour if gone
+  };
+  const Color red{0.9f, 0.1f, 0.1f, 1}, green{0.1f, 0.8f, 0.1f, 1};
+  const Color clear = engine::Camera().clearColor;
+  const Case cases[] = {
+      {"holder moved away", {0, 0, 0}, [](auto& h, auto&) { h.transform().SetPosition({40, 0, 0}); }, clear},
+      {"holder brought into view", {40, 0, 0}, [](auto& h, auto&) { h.transform().SetPosition({0, 0, 0}); }, red},
+      {"holder scaled", {0, -1.6f, 0}, [](auto& h, auto&) { h.transform().SetLocalScale(glm::vec3(2)); }, red},
+      {"holder re-parented away", {0, 0, 0},
+       [this](auto& h, auto&) {
+         auto* far = engine.CreateObject("Far");
+         far->transform().SetPosition({0, 50, 0});
+         h.transform().SetParent(&far->transform(), false);
+       },
+       clear},
+      {"deactivated", {0, 0, 0}, [](auto&, auto& p) { p.gameObject().SetActive(false); }, clear},
+      {"destroyed", {0, 0, 0}, [this](auto&, auto& p) { engine.Destroy(&p.gameObject()); }, clear},
+      {"shared material recoloured", {0, 0, 0},
+       [](auto&, auto& p) { std::const_pointer_cast<engine::Material>(p.sharedMaterials[0])->SetMainColor({0.1f, 0.8f, 0.1f, 1}); },
+       green},
+      {"own instance recoloured", {0, 0, 0}, [](auto&, auto& p) { p.GetMaterial(0).SetMainColor({0.1f, 0.8f, 0.1f, 1}); }, green},
+      {"material swapped", {0, 0, 0},
+       [](auto&, auto& p) { p.SetSharedMaterial(0, std::make_shared<engine::Material>(engine::ShaderKind::Unlit, Color{0.1f, 0.8f, 0.1f, 1})); },
+       green},
+  };
+  auto* cam = engine.CreateObject("Cam");
+  cam->transform().SetPosition({0, 0, -6});
+  cam->AddComponent<engine::Camera>();
+  auto* look = engine.CreateObject("Look")->AddComponent<engine::RenderSettings>();
+  look->skyGradient = false;
+  look->fog = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* holder = engine.CreateObject("Holder");
+    holder->transform().SetPosition(c.start);
+    auto* piece = rendertest::Prim(engine, "Piece", engine::PrimitiveMesh::Box, {0, 0, 0}, {3, 3, 3},
+                                   std::make_shared<engine::Material>(engine::ShaderKind::Unlit, red), &holder->transform());
+    engine.RunFrames(3);
+    Color before = At(*rs->ReadPixels(), {270, 480});
+    EXPECT_NEAR(before.r, c.start == glm::vec3(0) ? red.r : clear.r, 0.02);
+    c.change(*holder, *piece);
+    engine.Frame();
+    Color after = At(*rs->ReadPixels(), {270, 480});
+    EXPECT_NEAR(after.r, c.expected.r, 0.02);
+    EXPECT_NEAR(after.g, c.expected.g, 0.02);
+    EXPECT_NEAR(after.b, c.expected.b, 0.02);
+    engine.Destroy(holder);
+    engine.Frame();
+  }
 }
 
 TEST_F(RenderSystemTest, ScreenshotIsAPngOfTheFrame) {
