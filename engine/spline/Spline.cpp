@@ -97,6 +97,51 @@ void Spline::Build() const {
       c.radius = std::max(c.radius, glm::distance(c.center, table_[i].position));
     chunks_.push_back(c);
   }
+  nodes_.clear();
+  nodes_.reserve(chunks_.size() * 2);
+  BuildNode(0, static_cast<std::uint32_t>(chunks_.size()));
+}
+
+std::uint32_t Spline::BuildNode(std::uint32_t first, std::uint32_t last) const {
+  const auto index = static_cast<std::uint32_t>(nodes_.size());
+  nodes_.push_back({});
+  glm::vec3 lo = chunks_[first].center - chunks_[first].radius, hi = chunks_[first].center + chunks_[first].radius;
+  for (std::uint32_t i = first; i < last; ++i) {
+    lo = glm::min(lo, chunks_[i].center - chunks_[i].radius);
+    hi = glm::max(hi, chunks_[i].center + chunks_[i].radius);
+  }
+  Node n;
+  n.center = (lo + hi) * 0.5f;
+  n.radius = 0;
+  for (std::uint32_t i = first; i < last; ++i)
+    n.radius = std::max(n.radius, glm::distance(n.center, chunks_[i].center) + chunks_[i].radius);
+  n.first = first;
+  n.last = last;
+  if (last - first > 1) {
+    const std::uint32_t mid = first + (last - first) / 2;
+    n.left = BuildNode(first, mid);
+    n.right = BuildNode(mid, last);
+  }
+  nodes_[index] = n;
+  return index;
+}
+
+void Spline::NearestInNode(const Node& n, glm::vec3 point, float& best2, SplineSample& out) const {
+  if (n.left == 0) {
+    NearestInChunk(chunks_[n.first], point, best2, out);
+    return;
+  }
+  // The nearer half first: its best distance then rules out more of the other.
+  const Node* near = &nodes_[n.left];
+  const Node* far = &nodes_[n.right];
+  float gapNear = glm::distance(point, near->center) - near->radius;
+  float gapFar = glm::distance(point, far->center) - far->radius;
+  if (gapFar < gapNear) {
+    std::swap(near, far);
+    std::swap(gapNear, gapFar);
+  }
+  if (gapNear <= 0 || gapNear * gapNear <= best2) NearestInNode(*near, point, best2, out);
+  if (gapFar <= 0 || gapFar * gapFar <= best2) NearestInNode(*far, point, best2, out);
 }
 
 float Spline::UAt(float t) const {
@@ -183,16 +228,10 @@ SplineSample Spline::Project(glm::vec3 point) const {
     out.distance = glm::distance(out.position, point);
     return out;
   }
-  // The nearest chord lies in a chunk whose sphere comes closer than the
-  // best sure distance; every other chunk is skipped.
-  float bound = std::numeric_limits<float>::max();
-  for (const Chunk& c : chunks_) bound = std::min(bound, glm::distance(point, c.center) + c.radius);
-  float best2 = bound * bound * 1.0001f + 1e-6f;
-  for (const Chunk& c : chunks_) {
-    float gap = glm::distance(point, c.center) - c.radius;
-    if (gap > 0 && gap * gap > best2) continue;
-    NearestInChunk(c, point, best2, out);
-  }
+  // The nearest chord lies in a node whose sphere comes closer than the
+  // best distance found so far; every other node is skipped.
+  float best2 = std::numeric_limits<float>::max();
+  NearestInNode(nodes_.front(), point, best2, out);
   float total = table_.back().length;
   out.t = total > 0 ? out.t / total : 0;
   out.distance = std::sqrt(best2);

@@ -52,7 +52,18 @@ class Spline final : public Component {
     float radius;
     std::uint32_t first, last;  // sample indices, chords first..last
   };
+  // A tree of spheres over the chunks (each node holds a run of them, its
+  // two children the halves), so a projection on a long track looks at a
+  // few runs near the point instead of every chunk.
+  struct Node {
+    glm::vec3 center;
+    float radius;
+    std::uint32_t first, last;  // chunk indices first..last-1
+    std::uint32_t left = 0, right = 0;  // children; 0 for a single chunk (the root is never a child)
+  };
   void Build() const;
+  std::uint32_t BuildNode(std::uint32_t first, std::uint32_t last) const;
+  void NearestInNode(const Node& n, glm::vec3 point, float& best2, SplineSample& out) const;
   void NearestInChunk(const Chunk& c, glm::vec3 point, float& best2, SplineSample& out) const;
   glm::vec3 Curve(float u) const;  // by curve parameter
   float UAt(float t) const;
@@ -62,6 +73,7 @@ class Spline final : public Component {
 
   mutable std::vector<Sample> table_;
   mutable std::vector<Chunk> chunks_;
+  mutable std::vector<Node> nodes_;  // root first
   mutable std::vector<glm::vec3> builtFrom_;
   mutable bool builtClosed_ = false;
   mutable bool built_ = false;
