@@ -116,6 +116,27 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphasePro
   return (e0->layers & e1->collidesWith) != 0;
 }
 
+namespace {
+// Bullet's pass over the overlapping pairs, with two changes. A pair where
+// neither side is simulated and neither was placed or moved since the last
+// pass keeps its contacts (a still wall's bricks inside its own trigger, a
+// long level's pieces). A trigger pair otherwise starts from no points, so
+// its overlap is found afresh each pass.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto* e0 = static_cast<Entry*>(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer());
+  auto* e1 = static_cast<Entry*>(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer());
+  if (pair.m_algorithm && e0 && e1) {
+    if (!e0->dynamic && !e1->dynamic && !e0->moved && !e1->moved) return;
+    if (e0->trigger || e1->trigger) {
+      btManifoldArray held;
+      pair.m_algorithm->getAllContactManifolds(held);
+      for (int i = 0; i < held.size(); ++i) held[i]->clearManifold();
+    }
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+}  // namespace
+
 // ---- PhysicsWorldImpl --------------------------------------------------------------
 
 // An object with hundreds of colliders inside a trigger zone gets an event
@@ -168,6 +189,7 @@ PhysicsWorldImpl::PhysicsWorldImpl() {
   gCalculateCombinedFrictionCallback = &CombinedFriction;
   gCalculateCombinedRestitutionCallback = &CombinedRestitution;
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+  dispatcher.setNearCallback(&NearCallback);
   // Static colliders are moved by us only, and we refresh their boxes then.
   world.setForceUpdateAllAabbs(false);
   world.setGravity(ToBt(physics_settings::Gravity()));
@@ -329,6 +351,7 @@ void PhysicsWorldImpl::RefreshEntry(ColliderState& s) {
   s.entry.dynamic = false;
   s.entry.layers = 1u << s.layer;
   s.entry.collidesWith = physics_settings::CollisionMask(s.layer);
+  s.entry.moved = true;
 }
 
 void PhysicsWorldImpl::RefreshEntry(BodyState& b) {
@@ -338,6 +361,7 @@ void PhysicsWorldImpl::RefreshEntry(BodyState& b) {
   b.entry.dynamic = !b.rb->isKinematic_;
   b.entry.layers = 0;
   b.entry.collidesWith = 0;
+  b.entry.moved = true;
   for (ColliderState* c : b.children) {
     b.entry.layers |= 1u << c->layer;
     b.entry.collidesWith |= physics_settings::CollisionMask(c->layer);
@@ -560,6 +584,7 @@ void PhysicsWorldImpl::SyncPoses() {
     if (p == s->pose && r == s->rot) continue;
     s->pose = p;
     s->rot = r;
+    s->entry.moved = true;
     s->object->setWorldTransform(ShapePose(*s->collider, p, r, scale));
     if (!s->body) world.updateSingleAabb(s->object.get());
   }
@@ -584,6 +609,7 @@ void PhysicsWorldImpl::SyncPoses() {
     } else {
       b.stamp = 0;
     }
+    b.entry.moved = true;
     glm::vec3 p = t.position();
     glm::quat r = t.rotation();
     if (rb.isKinematic_) {
@@ -698,6 +724,8 @@ void PhysicsWorldImpl::Step(float dt) {
   Sync();
   PrepareStep(dt);
   world.stepSimulation(dt, 0, dt);
+  for (ColliderState* s : ownObjects) s->entry.moved = false;
+  for (auto& b : bodies) b->entry.moved = false;
   AfterStep();
   aabbsStale = true;
   Deliver();
@@ -893,9 +921,9 @@ void PhysicsWorldImpl::Deliver() {
           triggers.push_back({k0, k1, c0->id, c1->id});
         }
       }
-      // Read and forget: the next step finds the overlap afresh, so an exit
-      // shows at once rather than when the points age out.
-      m->clearManifold();
+      // The next collision pass clears these points before finding the
+      // overlap afresh (NearCallback), so an exit shows at once rather than
+      // when the points age out.
       continue;
     }
     bool touching = false;

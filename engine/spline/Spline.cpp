@@ -35,7 +35,8 @@ glm::vec3 CatmullRom(glm::vec3 p0, glm::vec3 p1, glm::vec3 p2, glm::vec3 p3, flo
 }  // namespace
 
 void Spline::SetPoints(std::vector<glm::vec3> points) {
-  points_ = std::move(points);
+  points_.list = std::move(points);
+  ++points_.edits;
   built_ = false;
 }
 
@@ -45,28 +46,28 @@ void Spline::SetClosed(bool closed) {
 }
 
 glm::vec3 Spline::Curve(float u) const {
-  const int n = static_cast<int>(points_.size());
+  const int n = static_cast<int>(points_.list.size());
   const int segments = closed_ ? n : n - 1;
   int i = std::clamp(static_cast<int>(std::floor(u)), 0, segments - 1);
   float s = std::clamp(u - static_cast<float>(i), 0.0f, 1.0f);
   auto at = [&](int k) -> glm::vec3 {
-    if (closed_) return points_[static_cast<std::size_t>(((k % n) + n) % n)];
+    if (closed_) return points_.list[static_cast<std::size_t>(((k % n) + n) % n)];
     // Open ends: mirror the neighbour, so the curve leaves the end point
     // heading toward the next one.
-    if (k < 0) return 2.0f * points_[0] - points_[1];
-    if (k >= n) return 2.0f * points_[static_cast<std::size_t>(n - 1)] - points_[static_cast<std::size_t>(n - 2)];
-    return points_[static_cast<std::size_t>(k)];
+    if (k < 0) return 2.0f * points_.list[0] - points_.list[1];
+    if (k >= n) return 2.0f * points_.list[static_cast<std::size_t>(n - 1)] - points_.list[static_cast<std::size_t>(n - 2)];
+    return points_.list[static_cast<std::size_t>(k)];
   };
   return CatmullRom(at(i - 1), at(i), at(i + 1), at(i + 2), s);
 }
 
 void Spline::Build() const {
-  if (built_ && builtFrom_ == points_ && builtClosed_ == closed_) return;
+  if (built_ && builtEdits_ == points_.edits && builtClosed_ == closed_) return;
   built_ = true;
-  builtFrom_ = points_;
+  builtEdits_ = points_.edits;
   builtClosed_ = closed_;
   table_.clear();
-  const int n = static_cast<int>(points_.size());
+  const int n = static_cast<int>(points_.list.size());
   if (n < 2) return;
   const int segments = closed_ ? n : n - 1;
   table_.reserve(static_cast<std::size_t>(segments * kSamplesPerSegment + 1));
@@ -171,8 +172,8 @@ float Normalise(float t, bool closed) {
 }  // namespace
 
 glm::vec3 Spline::Evaluate(float t) const {
-  if (points_.empty()) return transform().position();
-  if (points_.size() == 1) return points_[0];
+  if (points_.list.empty()) return transform().position();
+  if (points_.list.size() == 1) return points_.list[0];
   Build();
   t = Normalise(t, closed_);
   if (closed_ && t == 0) return Curve(0);
@@ -180,7 +181,7 @@ glm::vec3 Spline::Evaluate(float t) const {
 }
 
 glm::vec3 Spline::EvaluateTangent(float t) const {
-  if (points_.size() < 2) return glm::vec3(0, 0, 1);
+  if (points_.list.size() < 2) return glm::vec3(0, 0, 1);
   Build();
   t = Normalise(t, closed_);
   float u = UAt(t);
@@ -193,7 +194,7 @@ glm::vec3 Spline::EvaluateTangent(float t) const {
 }
 
 float Spline::Length() const {
-  if (points_.size() < 2) return 0;
+  if (points_.list.size() < 2) return 0;
   Build();
   return table_.back().length;
 }
@@ -217,7 +218,7 @@ void Spline::NearestInChunk(const Chunk& c, glm::vec3 point, float& best2, Splin
 }
 
 SplineSample Spline::Project(glm::vec3 point) const {
-  if (points_.size() < 2) {
+  if (points_.list.size() < 2) {
     glm::vec3 p = Evaluate(0);
     return {p, 0, glm::distance(p, point)};
   }

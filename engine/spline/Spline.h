@@ -18,9 +18,28 @@ struct SplineSample {
   float distance = 0;        // from the projected point
 };
 
+// Control points and a count of their edits: content and template copies
+// write them through the registry, code through SetPoints, and either way the
+// curve is measured again at its next use (without comparing every point at
+// every projection, which a long track would feel).
+struct SplinePoints {
+  std::vector<glm::vec3> list;
+  std::uint64_t edits = 0;
+};
+
+template <>
+struct FieldCodec<SplinePoints> {
+  static constexpr const char* kind = "list";
+  static void Read(SplinePoints& p, const Json& j, ReadContext& c) {
+    FieldCodec<std::vector<glm::vec3>>::Read(p.list, j, c);
+    ++p.edits;
+  }
+  static Json Write(const SplinePoints& p, WriteContext& w) { return FieldCodec<std::vector<glm::vec3>>::Write(p.list, w); }
+};
+
 class Spline final : public Component {
  public:
-  const std::vector<glm::vec3>& points() const { return points_; }
+  const std::vector<glm::vec3>& points() const { return points_.list; }
   void SetPoints(std::vector<glm::vec3> points);
   // A closed spline joins its last point back to the first.
   bool closed() const { return closed_; }
@@ -68,13 +87,13 @@ class Spline final : public Component {
   glm::vec3 Curve(float u) const;  // by curve parameter
   float UAt(float t) const;
 
-  std::vector<glm::vec3> points_;
+  SplinePoints points_;
   bool closed_ = false;
 
   mutable std::vector<Sample> table_;
   mutable std::vector<Chunk> chunks_;
   mutable std::vector<Node> nodes_;  // root first
-  mutable std::vector<glm::vec3> builtFrom_;
+  mutable std::uint64_t builtEdits_ = 0;
   mutable bool builtClosed_ = false;
   mutable bool built_ = false;
 };

@@ -29,6 +29,10 @@ struct Entry {
   bool dynamic = false;    // simulated body (not kinematic)
   unsigned layers = 0;     // one bit per layer of its colliders
   unsigned collidesWith = 0;
+  // Placed or moved since the last collision pass. A pair of two things that
+  // are neither simulated nor moved (a trigger and the still bricks of a
+  // wall) keeps the contacts it had instead of being worked out again.
+  bool moved = true;
 };
 
 struct ColliderState {
