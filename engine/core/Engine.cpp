@@ -180,6 +180,27 @@ void Engine::RunPendingStarts() {
 
 // ---- objects -------------------------------------------------------------------
 
+namespace {
+// Counts a destruction while it runs, however it ends.
+struct DestructionUnderWay {
+  explicit DestructionUnderWay(int& depth) : depth(depth) { ++depth; }
+  ~DestructionUnderWay() { --depth; }
+  int& depth;
+};
+}  // namespace
+
+void Engine::FindsChanged(const Component& c) const {
+  for (auto& caches : findCache_)
+    for (auto& [type, cache] : caches)
+      if (cache.valid && cache.holds(c)) cache.valid = false;
+}
+
+void Engine::FindsChanged(const GameObject& o, bool subtree) const {
+  for (const auto& c : o.Components()) FindsChanged(*c);
+  if (subtree)
+    for (const Transform* child : o.transform().children()) FindsChanged(child->gameObject(), true);
+}
+
 GameObject* Engine::NewObject(std::string name, SceneData& scene) {
   MarkStructureChanged();
   auto o = std::unique_ptr<GameObject>(new GameObject());
@@ -192,6 +213,7 @@ GameObject* Engine::NewObject(std::string name, SceneData& scene) {
   raw->transform_ = t.get();
   raw->components_.push_back(std::move(t));
   scene.objects.push_back(std::move(o));
+  FindsChanged(*raw, false);
   return raw;
 }
 
@@ -214,6 +236,7 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
 
 void Engine::ComponentAdded(Component& c) {
   MarkStructureChanged();
+  FindsChanged(c);
   GameObject& o = c.gameObject();
   if (batchDepth_ > 0) {
     batchObjects_.push_back(o.Id());
@@ -278,6 +301,7 @@ void Engine::Activate(std::vector<GameObject*>& objects) {
 
 void Engine::ActiveChanged(GameObject& o, bool wasActive) {
   MarkStructureChanged();
+  FindsChanged(o, true);
   std::vector<GameObject*> subtree;
   CollectSubtree(o, subtree);
   if (wasActive) {
@@ -350,6 +374,8 @@ void Engine::FlushDestruction() {
 
 void Engine::DestroyComponentNow(Component& c) {
   MarkStructureChanged();
+  FindsChanged(c);
+  DestructionUnderWay guard(destroying_);
   StopRoutinesOf(c);
   CancelInvokes(c);
   if (c.enabledCalled_) {
@@ -365,6 +391,8 @@ void Engine::DestroyComponentNow(Component& c) {
 
 void Engine::DestroyNow(GameObject& root) {
   MarkStructureChanged();
+  FindsChanged(root, true);
+  DestructionUnderWay guard(destroying_);
   std::vector<GameObject*> subtree;
   CollectSubtree(root, subtree);
   for (GameObject* g : subtree) g->destroyPending_ = true;
@@ -505,6 +533,7 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
   if (!from || from == persistent_.get()) return;
   std::vector<GameObject*> subtree;
   CollectSubtree(*root, subtree);
+  FindsChanged(*root, true);  // its components move to the end of the scene order
   for (auto& p : from->objects)
     if (p && std::find(subtree.begin(), subtree.end(), p.get()) != subtree.end()) {
       p->sceneHandle_ = persistent_->handle;

@@ -129,6 +129,11 @@ class Engine {
   // Objects or components came, went or changed activation.
   void MarkStructureChanged() { ++structureVersion_; }
   std::uint64_t StructureVersion() const { return structureVersion_; }
+  // The finding results that may hold a component of `o` (with `subtree`, of
+  // its descendants too) or `c` are worked out again at their next use: a
+  // coin flying to the wallet does not make every search walk the level.
+  void FindsChanged(const GameObject& o, bool subtree) const;
+  void FindsChanged(const Component& c) const;
   GameObject* FindObjectByName(std::string_view name) const;
 
   // ---- scenes -------------------------------------------------------------
@@ -200,12 +205,14 @@ class Engine {
  private:
   struct RoutineEntry;
   struct FindCache {
-    std::uint64_t version = ~0ull;
+    bool valid = false;
+    bool (*holds)(const Component&) = nullptr;  // whether a component is a T
     std::vector<void*> items;  // T* for the T the entry is keyed by
   };
   template <class T> const std::vector<void*>& Found(bool includeInactive) const {
     FindCache& c = findCache_[includeInactive ? 1 : 0][typeid(T)];
-    if (c.version == structureVersion_) return c.items;
+    if (c.valid) return c.items;
+    c.holds = [](const Component& x) { return dynamic_cast<const T*>(&x) != nullptr; };
     c.items.clear();
     std::vector<T*> out;
     ForEachScene([&](SceneData& s) {
@@ -215,7 +222,9 @@ class Engine {
       }
     });
     for (T* t : out) c.items.push_back(t);
-    c.version = structureVersion_;
+    // While objects are being destroyed their components are still listed:
+    // a search from their OnDisable or OnDestroy is answered but not kept.
+    c.valid = destroying_ == 0;
     return c.items;
   }
   struct TimedAction {
@@ -286,6 +295,7 @@ class Engine {
   std::vector<ObjectId> tickList_[3];
   std::uint64_t tickVersion_[3] = {~0ull, ~0ull, ~0ull};
   mutable std::unordered_map<std::type_index, FindCache> findCache_[2];
+  int destroying_ = 0;  // depth of destructions under way
   int activeScene_ = 0;
   int nextSceneHandle_ = 1;
   std::vector<BuildEntry> buildList_;

@@ -28,7 +28,10 @@ void GameObject::RefreshActiveInHierarchy() {
   bool was = activeInHierarchy_;
   activeInHierarchy_ = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
   if (was != activeInHierarchy_)
-    if (auto* e = Engine::CurrentOrNull()) e->MarkStructureChanged();
+    if (auto* e = Engine::CurrentOrNull()) {
+      e->MarkStructureChanged();
+      e->FindsChanged(*this, false);  // the children look after themselves below
+    }
   for (Transform* c : transform_->children()) c->gameObject().RefreshActiveInHierarchy();
 }
 

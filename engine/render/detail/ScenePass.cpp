@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -209,11 +210,17 @@ void ScenePass::Draw(const Camera& camera, int width, int height, RenderStats& s
     return buckets.back().data;
   };
   static const Material fallback;
+  // Past the fog's end a piece is the fog's colour all over, the colour the
+  // sky has at the horizon behind it: it is left out, so a long level costs
+  // what the stretch in sight costs.
+  const glm::vec3 viewForward = camera.transform().forward();
+  const float fogOut = look.fog && look.fogEnd > look.fogStart ? look.fogEnd : std::numeric_limits<float>::max();
+  auto fogged = [&](glm::vec3 c, float r) { return glm::dot(c - eye, viewForward) - r >= fogOut; };
   for (MeshRenderer* r : MeshRenderer::All()) {
     if (!r->IsVisible() || !camera.Draws(r->gameObject().Layer())) continue;
     RenderBounds bounds = r->WorldBounds();
     float radius = glm::length(bounds.extents);
-    bool seen = frustum.Visible(bounds.center, radius);
+    bool seen = frustum.Visible(bounds.center, radius) && !fogged(bounds.center, radius);
     if (r->blobShadow) {
       // An ellipse a little larger than the footprint, nudged away from the
       // sun, fainter and wider as the object rises off the ground.
@@ -223,7 +230,7 @@ void ScenePass::Draw(const Camera& camera, int width, int height, RenderStats& s
       glm::vec3 at(bounds.center.x + drift.x, r->shadowGroundY + 0.015f, bounds.center.z + drift.y);
       float spread = r->shadowSize * (1.0f + height * 0.15f);
       float sx = (bounds.extents.x * 2.0f + 0.5f) * 1.25f * spread, sz = (bounds.extents.z * 2.0f + 0.5f) * 1.2f * spread;
-      if (frustum.Visible(at, std::max(sx, sz))) {
+      if (frustum.Visible(at, std::max(sx, sz)) && !fogged(at, std::max(sx, sz))) {
         float fade = 1.0f / (1.0f + height * 0.35f);
         shadows.insert(shadows.end(), {at.x, at.y, at.z, sx, 0.04f, 0.06f, 0.12f, shadowStrength * fade, 0.0f, sz / sx});
       }
