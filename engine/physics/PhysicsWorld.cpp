@@ -262,6 +262,7 @@ void PhysicsWorldImpl::AddToWorld(BodyState& b) {
   if (b.inWorld) return;
   world.addRigidBody(b.body.get(), kGroup, kMask);
   ApplySleepPolicy(b);
+  b.stillSyncs = 0;
   b.inWorld = true;
 }
 
@@ -437,6 +438,7 @@ void PhysicsWorldImpl::ResolveCollider(ColliderState& s) {
 void PhysicsWorldImpl::RebuildBody(BodyState& b) {
   b.rebuild = false;
   b.stamp = 0;
+  b.stillSyncs = 0;
   Rigidbody& rb = *b.rb;
   RemoveFromWorld(b);
   Transform& bt = rb.transform();
@@ -559,6 +561,9 @@ void PhysicsWorldImpl::ApplySettings() {
   }
 }
 
+// Pose syncs a kinematic body must find it unmoved before it is put to sleep.
+constexpr int kKinematicRestSyncs = 25;
+
 void PhysicsWorldImpl::SyncPoses() {
   for (ColliderState* s : ownObjects) {
     Transform& t = s->collider->transform();
@@ -604,11 +609,21 @@ void PhysicsWorldImpl::SyncPoses() {
         stamp = std::max(stamp, c->collider->transform().ChainStamp());
         sameLayers = sameLayers && c->collider->gameObject().Layer() == c->layer;
       }
-      if (sameLayers && stamp == b.stamp) continue;
+      if (sameLayers && stamp == b.stamp) {
+        // Left alone for a while, it sleeps: Bullet then stops boxing it and
+        // working out its motion every step (a long level's still walls).
+        if (++b.stillSyncs == kKinematicRestSyncs) body.forceActivationState(ISLAND_SLEEPING);
+        continue;
+      }
       b.stamp = stamp;
     } else {
       b.stamp = 0;
     }
+    if (b.stillSyncs >= kKinematicRestSyncs) {
+      body.forceActivationState(DISABLE_DEACTIVATION);
+      body.activate(true);
+    }
+    b.stillSyncs = 0;
     b.entry.moved = true;
     glm::vec3 p = t.position();
     glm::quat r = t.rotation();

@@ -88,6 +88,7 @@ struct BodyState {
   glm::vec3 shownPos{0.0f};
   glm::quat shownRot{1, 0, 0, 0};
   std::uint64_t stamp = 0;       // kinematic: newest chain stamp of it and its colliders at the last pose sync
+  int stillSyncs = 0;            // kinematic: pose syncs in a row that found it where it was
   glm::vec3 stepVelocity{0.0f};  // velocity when the step began (for impacts)
   float ccdRadius = 0;           // > 0: swept against the world after each step
   btVector3 stepFrom{0, 0, 0};   // centre of mass when the step began

@@ -108,17 +108,20 @@ TEST_F(PhysicsTest, QueriesSeeWhereThingsAreNow) {
 }
 
 // The world skips colliders whose transform chain has not changed since it
-// last looked: a piece that stood still for steps, static or kinematic, is
-// still found where a change to its parent puts it.
+// last looked, and puts kinematic bodies left alone to sleep: a piece that
+// stood still for steps, static or kinematic, is still found where a change
+// to its parent puts it.
 TEST_F(PhysicsTest, StillPiecesAreFoundWhereTheirParentsTakeThem) {
   struct Case {
     const char* name;
     std::function<void(GameObject& holder)> change;
-    float distance;  // of the ray's hit from the origin along +z afterwards
+    float distance;  // of the ray's hit from its start along +z afterwards
+    glm::vec3 from{0, 0, 0};  // where the ray starts
   };
   const Case cases[] = {
       {"left alone", [](GameObject&) {}, 9},
       {"holder moved", [](GameObject& h) { h.transform().SetPosition({0, 0, 18}); }, 19},
+      {"holder moved aside", [](GameObject& h) { h.transform().SetPosition({6, 0, 8}); }, 9, {6, 0, 0}},
       {"holder turned round", [](GameObject& h) { h.transform().SetRotation(engine::EulerDegrees({0, 180, 0})); }, 5},
       {"holder stretched", [](GameObject& h) { h.transform().SetLocalScale({1, 1, 2}); }, 10},
       {"holder re-parented", [this](GameObject& h) { h.transform().SetParent(&Object("far", {0, 0, 30})->transform(), false); }, 39},
@@ -129,11 +132,11 @@ TEST_F(PhysicsTest, StillPiecesAreFoundWhereTheirParentsTakeThem) {
       GameObject* holder = Object("holder", {0, 0, 8});
       auto* piece = Box("piece", {0, 0, 10}, {2, 2, 2}, &holder->transform());
       if (kinematic) piece->gameObject().AddComponent<Rigidbody>()->SetKinematic(true);
-      Steps(3);
+      Steps(40);  // long enough for a still kinematic body to be put to sleep
       c.change(*holder);
       Steps(2);
       RaycastHit hit;
-      ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+      ASSERT_TRUE(Physics::Raycast(c.from, {0, 0, 1}, hit, 100));
       EXPECT_EQ(hit.collider, piece);
       EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
       eng.Destroy(holder->transform().parent() ? &holder->transform().parent()->gameObject() : holder);
