@@ -139,7 +139,7 @@ def main():
             if r["name"] == s[1]:
                 r["id"] = s[0]
     tune = switch("tune", (LEFT, 0), (190, 80), "tune-on", "TUNE")
-    tune["components"][0] = rect((LEFT, 470), (190, 80))  # under the pause button
+    tune["components"][0] = rect((LEFT, 470), (190, 80))  # top left, under the coin counter
     tune["components"].append({"type": "ValueToggle", "toggle": {"ref": "tune", "component": "UiToggle"}})
     view = {"type": "DebugView", "showDebugToggle": {"ref": "tune", "component": "ValueToggle"},
             "vehicleSelection": {"ref": "selection"},
