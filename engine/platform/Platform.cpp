@@ -322,8 +322,12 @@ void Platform::Rumble(float strength, float seconds) {
   if (played || window_.expired()) return;
 #ifdef __EMSCRIPTEN__
   // In a phone's browser the page vibrates the phone itself (one strength
-  // only); elsewhere the call does nothing.
-  EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, ms);
+  // only), once the player has touched the page, as browsers require;
+  // elsewhere the call does nothing.
+  EM_ASM({
+    var touched = !navigator.userActivation || navigator.userActivation.hasBeenActive;
+    if (navigator.vibrate && touched) navigator.vibrate($0);
+  }, ms);
   return;
 #endif
   // A phone's own vibrator shows up as a haptic device.
