@@ -63,6 +63,7 @@ function(racer_web_site target)
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${site}/library-functions.txt
     --shell-file ${site}/shell.html
     --pre-js ${site}/pre.js
+    --js-library ${site}/library.js
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
     "SHELL:--exclude-file *.md"
     "SHELL:--preload-file ${font}/DejaVuSans.ttf@${font}/DejaVuSans.ttf"
@@ -70,7 +71,7 @@ function(racer_web_site target)
   # The data package is made at link time: a changed content file links again.
   file(GLOB_RECURSE content CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    ${site}/shell.html ${site}/pre.js ${site}/library-functions.txt ${content})
+    ${site}/shell.html ${site}/pre.js ${site}/library.js ${site}/library-functions.txt ${content})
   # The page's other files sit beside it.
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${site}/icon.svg ${site}/icon-192.png ${site}/manifest.webmanifest

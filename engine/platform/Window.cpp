@@ -47,6 +47,11 @@ std::shared_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+#ifdef __EMSCRIPTEN__
+  // A phone's screen has two or three pixels to each of the page's: draw
+  // with them (the page caps it at two), or the picture is blurred.
+  flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   n.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               std::max(1, options.width), std::max(1, options.height), flags);
   if (!n.window) {

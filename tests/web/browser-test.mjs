@@ -160,8 +160,10 @@ async function main() {
       const c = document.getElementById('canvas').getBoundingClientRect();
       const meta = document.querySelector('meta[name=viewport]').content;
       const s = document.scrollingElement;
+      const canvas = document.getElementById('canvas');
       return {
         title: document.title, canvas: [c.left, c.top, c.width, c.height], inner: [innerWidth, innerHeight],
+        buffer: [canvas.width, canvas.height],
         noZoom: /user-scalable=no/.test(meta) && /maximum-scale=1/.test(meta),
         scrolls: s.scrollHeight > innerHeight || s.scrollWidth > innerWidth,
         touchAction: getComputedStyle(document.body).touchAction,
@@ -171,6 +173,8 @@ async function main() {
     });
     check('the page is called Racer and has an icon', shape.title === 'Racer' && shape.icon, shape.title);
     check('the canvas fills the phone screen', shape.canvas.join() === `0,0,${PHONE.width},${PHONE.height}`, shape.canvas.join(' '));
+    check('it is drawn with the screen\'s own pixels', shape.buffer.join() === `${PHONE.width * 2},${PHONE.height * 2}`,
+      `${shape.buffer.join('x')} for a ${PHONE.width}x${PHONE.height} page at 2 pixels each`);
     check('no scrolling or zoom', !shape.scrolls && shape.noZoom && shape.touchAction === 'none', `touch-action ${shape.touchAction}`);
     // A desktop window: a centred portrait area, drawn at its own size.
     await page.setViewport({ width: 1280, height: 800 });
