@@ -31,10 +31,27 @@ glm::mat4 Camera::ProjectionMatrix(float aspect) const {
   return glm::perspectiveLH_NO(glm::radians(fov), aspect, n, f);
 }
 
+const Camera::Lens& Camera::Matrices() const {
+  const std::uint64_t stamp = transform().ChainStamp();
+  const glm::ivec2 screen = Input::ScreenSize();
+  if (stamp != lens_.stamp || screen != lens_.screen || fieldOfView != lens_.fieldOfView ||
+      nearClip != lens_.nearClip || farClip != lens_.farClip) {
+    lens_.stamp = stamp;
+    lens_.screen = screen;
+    lens_.fieldOfView = fieldOfView;
+    lens_.nearClip = nearClip;
+    lens_.farClip = farClip;
+    lens_.view = ViewMatrix();
+    lens_.projection = ProjectionMatrix();
+  }
+  return lens_;
+}
+
 glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
   glm::ivec2 s = Input::ScreenSize();
-  glm::vec4 view = ViewMatrix() * glm::vec4(world, 1.0f);
-  glm::vec4 clip = ProjectionMatrix() * view;
+  const Lens& lens = Matrices();
+  glm::vec4 view = lens.view * glm::vec4(world, 1.0f);
+  glm::vec4 clip = lens.projection * view;
   float w = clip.w != 0.0f ? clip.w : 1e-6f;
   glm::vec2 ndc(clip.x / w, clip.y / w);
   return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(s.x), (0.5f - ndc.y * 0.5f) * static_cast<float>(s.y), view.z};

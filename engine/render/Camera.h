@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The camera that the scene is drawn from. Its pose is the object's
 // transform (looking along +z of the object, y up); lens settings are fields
 // that the camera rigs change while racing.
@@ -47,6 +48,19 @@ class Camera : public Component {
   static Camera* Main();
 
   static void Describe(TypeBuilder<Camera>& t);
+
+ private:
+  // View and projection as last worked out, kept while the transform chain,
+  // the lens and the screen stay the same: name tags and HUD markers ask for
+  // screen points many times a frame.
+  struct Lens {
+    std::uint64_t stamp = 0;
+    float fieldOfView = 0, nearClip = 0, farClip = 0;
+    glm::ivec2 screen{-1};
+    glm::mat4 view{1.0f}, projection{1.0f};
+  };
+  const Lens& Matrices() const;
+  mutable Lens lens_;
 };
 
 }  // namespace engine

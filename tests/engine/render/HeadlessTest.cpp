@@ -1,6 +1,8 @@
 // Everything the game touches works without a RenderSystem.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TestScene.h"
 #include "engine/core/Input.h"
 #include "engine/render/Font.h"
@@ -35,6 +37,37 @@ TEST_F(CameraTest, WorldToScreenPointIsInPixelsFromTheTopLeft) {
   // The vertical field of view spans the screen height.
   float halfHeight = 10 * std::tan(glm::radians(cam->fieldOfView * 0.5f));
   EXPECT_NEAR(cam->WorldToScreenPoint({0, 2 + halfHeight, 0}).y, 0, 0.01);
+}
+
+// Screen points follow every change of the camera at once: its own or a
+// parent's pose, its lens and the screen.
+TEST_F(CameraTest, ScreenPointsFollowTheCameraTheLensAndTheScreen) {
+  auto* rig = eng.CreateObject("Rig");
+  cam->transform().SetParent(&rig->transform(), true);
+  const glm::vec3 target{0, 2, 0};
+  glm::vec3 before = cam->WorldToScreenPoint(target);
+  struct Case {
+    const char* name;
+    std::function<void()> change, undo;
+  };
+  const Case cases[] = {
+      {"camera moved", [&] { cam->transform().SetPosition({1, 2, -10}); }, [&] { cam->transform().SetPosition({0, 2, -10}); }},
+      {"rig moved", [&] { rig->transform().SetPosition({0, 1, 0}); }, [&] { rig->transform().SetPosition({0, 0, 0}); }},
+      {"rig turned", [&] { rig->transform().SetRotation(engine::EulerDegrees({0, 5, 0})); },
+       [&] { rig->transform().SetRotation(engine::EulerDegrees({0, 0, 0})); }},
+      {"wider lens", [&] { cam->fieldOfView = 90; }, [&] { cam->fieldOfView = 60; }},
+      {"wider screen", [] { engine::Input::SetScreenSize(720, 960); }, [] { engine::Input::SetScreenSize(540, 960); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    glm::vec3 off = target + glm::vec3(1, 1, 0);  // away from the centre, so a lens change shows
+    glm::vec3 still = cam->WorldToScreenPoint(off);
+    c.change();
+    EXPECT_NE(cam->WorldToScreenPoint(off), still);
+    c.undo();
+    EXPECT_EQ(cam->WorldToScreenPoint(off), still);
+  }
+  EXPECT_EQ(cam->WorldToScreenPoint(target), before);
 }
 
 TEST_F(CameraTest, ScreenPointsAndRaysRoundTrip) {
