@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -374,6 +375,44 @@ std::shared_ptr<Texture> LayeredTexture(const Json& json, glm::ivec2 size, ReadC
   return out;
 }
 
+// Pixel art drawn in text: one string per row, one character per pixel,
+// each character a colour of the palette; characters outside the palette
+// are transparent. Every pixel becomes a square of `scale` pixels.
+std::shared_ptr<Texture> PixelArt(const Json& json, ReadContext& c) {
+  c.field = "rows";
+  std::vector<std::string> rows;
+  if (json.contains("rows")) FieldCodec<std::vector<std::string>>::Read(rows, json["rows"], c);
+  std::size_t width = 0;
+  for (const std::string& r : rows) width = std::max(width, r.size());
+  if (rows.empty() || width == 0) c.Fail("pixels need at least one row of pixels");
+  c.field = "palette";
+  if (!json.contains("palette") || !json["palette"].is_object()) c.Fail("expected {\"#\": \"#rrggbb\", ...}");
+  std::map<char, Color> palette;
+  for (auto it = json["palette"].begin(); it != json["palette"].end(); ++it) {
+    c.field = "palette." + it.key();
+    if (it.key().size() != 1) c.Fail("a palette key is one character");
+    FieldCodec<Color>::Read(palette[it.key()[0]], *it, c);
+  }
+  int scale = 1;
+  if (json.contains("scale")) {
+    c.field = "scale";
+    FieldCodec<int>::Read(scale, json["scale"], c);
+    if (scale < 1 || scale > 64) c.Fail("scale must be 1..64");
+  }
+  const int w = static_cast<int>(width) * scale, h = static_cast<int>(rows.size()) * scale;
+  if (w > 4096 || h > 4096) c.Fail("the image must be at most 4096 pixels a side");
+  auto t = std::make_shared<Texture>(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::string& row = rows[static_cast<std::size_t>(y / scale)];
+      const auto col = static_cast<std::size_t>(x / scale);
+      if (col >= row.size()) continue;
+      auto found = palette.find(row[col]);
+      if (found != palette.end()) t->SetPixel(x, y, found->second);
+    }
+  return t;
+}
+
 std::shared_ptr<Texture> GeneratedTexture(const Json& json, ReadContext& c) {
   c.field = "generate";
   std::string kind;
@@ -423,9 +462,10 @@ std::shared_ptr<Texture> GeneratedTexture(const Json& json, ReadContext& c) {
     return Texture::Stripes(size.x, size.y, colors, vertical);
   }
   if (kind == "layers") return LayeredTexture(json, size, c);
+  if (kind == "pixels") return PixelArt(json, c);
   c.field = "generate";
   c.Fail("unknown generated image '" + kind +
-         "' (circle, ring, star, triangle, softDot, solid, roundedRect, stripes, layers)");
+         "' (circle, ring, star, triangle, softDot, solid, roundedRect, stripes, layers, pixels)");
 }
 
 std::shared_ptr<const Texture> TextureOf(const Json& json, ReadContext& c) {

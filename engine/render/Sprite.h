@@ -16,6 +16,8 @@
 //       { "sprite": "sprites/Star.json", "rect": [32, 32, 64, 64], "rotation": 15 } ] }
 //                                            a picture painted from shapes and
 //                                            other sprites, bottom layer first
+//   { "generate": "pixels", "scale": 4, "palette": {"#": "#ffffff", "o": "#ff4d4d"},
+//     "rows": ["..##..", ".#oo#.", ...] }    (pixel art; other characters are clear)
 // Sprite sheet assets (content/sprites/*.json, loaded as SpriteSheet):
 //   { "texture": "textures/flags.png", "grid": [columns, rows] }
 //   { "generate": "stripes", "cellSize": [48, 32],

@@ -290,6 +290,23 @@ TEST(Sprites, GeneratedImagesAndSheets) {
                engine::ContentError);
 }
 
+TEST(Sprites, PixelArtFromRowsOfText) {
+  auto icon = engine::LoadSprite(engine::Json::parse(R"({"generate": "pixels", "scale": 2,
+      "palette": {"#": "#ffffff", "o": [1, 0, 0, 1]}, "rows": ["#.o", "##"]})"),
+                                 "sprites/icon.json");
+  ASSERT_NE(icon->texture, nullptr);
+  EXPECT_EQ(icon->texture->Width(), 6) << "the widest row, scaled";
+  EXPECT_EQ(icon->texture->Height(), 4);
+  EXPECT_EQ(icon->texture->GetPixel(1, 1), engine::Color::White());
+  EXPECT_EQ(icon->texture->GetPixel(2, 0).a, 0.0f) << "outside the palette: clear";
+  EXPECT_EQ(icon->texture->GetPixel(5, 1), (engine::Color{1, 0, 0, 1}));
+  EXPECT_EQ(icon->texture->GetPixel(5, 3).a, 0.0f) << "past a short row: clear";
+  for (const char* bad : {R"({"generate": "pixels", "rows": []})",
+                          R"({"generate": "pixels", "rows": ["#"], "palette": {"##": "#fff"}})",
+                          R"({"generate": "pixels", "rows": ["#"], "palette": {"#": "#ffffff"}, "scale": 0})"})
+    EXPECT_THROW(engine::LoadSprite(engine::Json::parse(bad), "sprites/bad.json"), engine::ContentError) << bad;
+}
+
 TEST(Headless, SceneRunsWithoutARenderSystem) {
   engine::Engine eng;
   eng.SetFixedFrameTime(0.02f);
