@@ -55,6 +55,12 @@ std::string GameObject::Path() const {
 
 // ---- Component -------------------------------------------------------------
 
+void GameObject::SetLayer(int layer) {
+  if (layer == layer_) return;
+  layer_ = layer;
+  Transform::NotePhysicsEdit();  // layers decide what queries and contacts see
+}
+
 Component::~Component() = default;
 
 Transform& Component::transform() const { return owner_->transform(); }

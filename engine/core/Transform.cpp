@@ -30,6 +30,10 @@ void Transform::SetRotation(glm::quat world) {
   Touch();
 }
 
+void Transform::MarkPhysicsRelevant() {
+  for (Transform* t = this; t && !t->physicsRelevant_; t = t->parent_) t->physicsRelevant_ = true;
+}
+
 glm::mat4 Transform::localToWorld() const {
   glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::toMat4(localRotation_) *
                     glm::scale(glm::mat4(1.0f), localScale_);
@@ -68,6 +72,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   parent_ = parent;
   Touch();
   if (parent_) parent_->children_.push_back(this);
+  if (physicsRelevant_) {
+    physicsRelevant_ = false;  // so the new parents are marked too
+    MarkPhysicsRelevant();
+  }
   if (worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);

@@ -66,7 +66,17 @@ class Transform final : public Component {
   void SetParent(Transform* parent, bool worldPositionStays = true);
   bool IsChildOf(const Transform& other) const;
 
+  // The physics world marks the objects it mirrors (those with a collider
+  // or a body) and their parents; every edit of such a transform is
+  // counted, so a scene query can skip re-reading the world's poses when
+  // nothing it mirrors has moved since it last did.
+  void MarkPhysicsRelevant();
+  static std::uint64_t PhysicsEdits() { return physicsEdits_; }
+  static void NotePhysicsEdit() { ++physicsEdits_; }
+
  private:
+  bool physicsRelevant_ = false;
+  static inline std::uint64_t physicsEdits_ = 0;
   friend class Engine;
   friend class GameObject;
   glm::vec3 localPosition_{0.0f};
@@ -76,7 +86,10 @@ class Transform final : public Component {
   std::vector<Transform*> children_;
   std::uint64_t stamp_ = NextStamp();
 
-  void Touch() { stamp_ = NextStamp(); }
+  void Touch() {
+    stamp_ = NextStamp();
+    if (physicsRelevant_) ++physicsEdits_;
+  }
   static std::uint64_t NextStamp() {
     static std::uint64_t counter = 0;
     return ++counter;

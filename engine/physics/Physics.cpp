@@ -47,7 +47,7 @@ PhysicsWorldImpl* WorldForQuery() {
   if (!e) return nullptr;
   PhysicsWorld* w = e->FindSubsystem<PhysicsWorld>();
   if (!w) return nullptr;
-  w->Sync();
+  w->SyncForQuery();
   return &w->impl();
 }
 

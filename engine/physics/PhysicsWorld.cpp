@@ -246,6 +246,7 @@ void PhysicsWorldImpl::AddBody(Rigidbody& rb) {
   s->body->setAngularVelocity(ToBt(rb.angularVelocity_));
   s->body->setDamping(0, 0);  // drag is ours: Bullet's damping cannot exceed 1
   rb.state_ = s.get();
+  rb.transform().MarkPhysicsRelevant();
   ApplySleepPolicy(*s);
   bodies.push_back(std::move(s));
   bodiesDirty = true;
@@ -373,6 +374,7 @@ void PhysicsWorldImpl::ResolveCollider(ColliderState& s) {
   s.dirty = false;
   s.stamp = 0;
   Collider& c = *s.collider;
+  c.transform().MarkPhysicsRelevant();
   Rigidbody* rb = FindBody(c);
   BodyState* target = rb ? rb->state_ : nullptr;
   bool trigger = c.isTrigger_;
@@ -709,6 +711,16 @@ void PhysicsWorldImpl::Sync() {
     world.updateAabbs();
     aabbsStale = false;
   }
+  syncedEdits = Transform::PhysicsEdits();
+}
+
+void PhysicsWorldImpl::SyncForQuery() {
+  // Frame code asks many queries between two steps (a probe per wheel, per
+  // frame): when nothing the world mirrors has changed, it is in sync.
+  if (syncedEdits == Transform::PhysicsEdits() && dirty.empty() && !bodiesDirty && !aabbsStale &&
+      settingsVersion == physics_settings::Version())
+    return;
+  Sync();
 }
 
 void PhysicsWorldImpl::PrepareStep(float dt) {
@@ -743,6 +755,7 @@ void PhysicsWorldImpl::Step(float dt) {
   for (auto& b : bodies) b->entry.moved = false;
   AfterStep();
   aabbsStale = true;
+  syncedEdits = Transform::PhysicsEdits();  // the poses just written are the world's own
   Deliver();
 }
 
@@ -899,6 +912,14 @@ void PhysicsWorldImpl::ShowSimulated() {
 
 // ---- contacts ----------------------------------------------------------------------
 
+namespace {
+// A side of a contact that does nothing this step: asleep, or never moved by
+// the simulation (static colliders, kinematic bodies).
+bool Resting(const btCollisionObject& o) {
+  return o.getActivationState() == ISLAND_SLEEPING || o.isStaticOrKinematicObject();
+}
+}  // namespace
+
 void PhysicsWorldImpl::Deliver() {
   triggers.clear();
   collisions.clear();
@@ -962,8 +983,10 @@ void PhysicsWorldImpl::Deliver() {
     cp.b = manifolds[i].b;
     cp.firstContact = static_cast<std::uint32_t>(contacts.size());
     bool first = true;
+    cp.resting = true;
     for (; j < manifolds.size() && manifolds[j].a == cp.a && manifolds[j].b == cp.b; ++j) {
       btPersistentManifold* m = manifolds[j].manifold;
+      cp.resting = cp.resting && Resting(*m->getBody0()) && Resting(*m->getBody1());
       bool swapped = manifolds[j].swapped;
       auto* eA = static_cast<Entry*>((swapped ? m->getBody1() : m->getBody0())->getUserPointer());
       auto* eB = static_cast<Entry*>((swapped ? m->getBody0() : m->getBody1())->getUserPointer());
@@ -1138,8 +1161,12 @@ void PhysicsWorldImpl::DeliverCollisions() {
       SendCollision(static_cast<int>(Phase::End), was[j], previousContacts, false);
       ++j;
     } else {
-      SendCollision(static_cast<int>(Phase::Stay), now[i], contacts, true);
-      SendCollision(static_cast<int>(Phase::Stay), now[i], contacts, false);
+      // Resting piles (crates at rest on the road, sleeping bricks) would
+      // otherwise be told every step that nothing happened.
+      if (!now[i].resting) {
+        SendCollision(static_cast<int>(Phase::Stay), now[i], contacts, true);
+        SendCollision(static_cast<int>(Phase::Stay), now[i], contacts, false);
+      }
       ++i;
       ++j;
     }
@@ -1161,5 +1188,6 @@ void PhysicsWorld::SetInterpolation(bool on) {
 }
 bool PhysicsWorld::Interpolation() const { return impl_->interpolate; }
 void PhysicsWorld::Sync() { impl_->Sync(); }
+void PhysicsWorld::SyncForQuery() { impl_->SyncForQuery(); }
 
 }  // namespace engine

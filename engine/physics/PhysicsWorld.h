@@ -38,8 +38,11 @@ class PhysicsWorld final : public EngineSubsystem {
   bool Interpolation() const;
 
   // Brings pending changes and moved static and kinematic colliders into the
-  // simulation now (the queries call it).
+  // simulation now.
   void Sync();
+  // The same, skipped when nothing the world mirrors has changed since the
+  // last sync or step (the queries call it).
+  void SyncForQuery();
 
   PhysicsWorldImpl& impl() { return *impl_; }
 

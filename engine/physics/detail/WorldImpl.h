@@ -111,6 +111,9 @@ struct CollisionPair {
   glm::vec3 velA{0.0f}, velB{0.0f};
   std::uint32_t firstContact = 0, contactCount = 0;
   bool dropped = false;
+  // Every body in it is asleep (or never moves): the pair stays, but hears
+  // nothing each step until something wakes it.
+  bool resting = false;
   friend bool operator<(const CollisionPair& x, const CollisionPair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
 };
 
@@ -191,6 +194,8 @@ struct PhysicsWorldImpl {
   void SendTrigger(int phase, Collider& self, Collider& other);
   void DeliverCollisions();
   bool SendCollision(int phase, const CollisionPair& p, const std::vector<RawContact>& pool, bool sideA);
+  void SyncForQuery();
+  std::uint64_t syncedEdits = ~0ull;  // Transform::PhysicsEdits() when the world was last in sync
 
   // helpers
   void ResolveCollider(ColliderState& s);

@@ -144,6 +144,30 @@ TEST_F(PhysicsTest, StillPiecesAreFoundWhereTheirParentsTakeThem) {
     }
 }
 
+TEST_F(PhysicsTest, BackToBackQueriesSeeEveryChangeBetweenThem) {
+  // Queries skip re-reading the world when nothing it mirrors has moved;
+  // each kind of change in between must still show.
+  auto* block = Box("block", {0, 0, 10}, {2, 2, 2});
+  engine::GameObject* rig = eng.CreateObject("rig");
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50));
+  EXPECT_NEAR(hit.distance, 9, 1e-3f);
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50)) << "asked again, nothing moved";
+  // Re-parented under a rig, and then the rig is moved: the block goes with it.
+  block->transform().SetParent(&rig->transform(), true);
+  rig->transform().SetPosition({0, 0, 5});
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50));
+  EXPECT_NEAR(hit.distance, 14, 1e-3f);
+  block->gameObject().SetLayer(3);
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 50, 1u << 0)) << "moved to another layer";
+  EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 50, 1u << 3));
+  block->SetSize({2, 2, 6});
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50));
+  EXPECT_NEAR(hit.distance, 12, 1e-3f) << "resized";
+  block->gameObject().SetActive(false);
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 50)) << "switched off";
+}
+
 TEST_F(PhysicsTest, TriggersCanBeLeftOutOfQueries) {
   auto* zone = Box("zone", {0, 0, 5}, {2, 2, 2});
   zone->SetTrigger(true);

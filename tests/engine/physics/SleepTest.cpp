@@ -52,4 +52,29 @@ TEST_F(SleepTest, ASleepingPropWakesWhenSomethingRunsIntoIt) {
   EXPECT_GT(prop->transform().position().z, 0.5f);
 }
 
+// Counts the contact hooks of the object it sits on.
+struct ContactCount : engine::Component {
+  int begins = 0, stays = 0, ends = 0;
+  void OnCollisionBegin(const engine::Collision&) override { ++begins; }
+  void OnCollisionStay(const engine::Collision&) override { ++stays; }
+  void OnCollisionEnd(const engine::Collision&) override { ++ends; }
+};
+
+TEST_F(SleepTest, ASleepingPropOnTheGroundHearsNothingUntilItWakes) {
+  engine::Rigidbody* prop = Box("Brick", {0, 0.6f, 0}, true);
+  auto* heard = prop->gameObject().AddComponent<ContactCount>();
+  eng.RunFor(4.0f);
+  ASSERT_TRUE(prop->IsSleeping());
+  EXPECT_EQ(heard->begins, 1);
+  const int stays = heard->stays;
+  EXPECT_GT(stays, 0) << "while settling";
+  eng.RunFor(1.0f);
+  EXPECT_EQ(heard->stays, stays) << "asleep: no news every step";
+  EXPECT_EQ(heard->ends, 0) << "and the contact has not ended";
+  prop->SetVelocity({0, 0, 3});
+  eng.RunFor(0.2f);
+  EXPECT_GT(heard->stays, stays) << "awake again, sliding on the ground";
+  EXPECT_EQ(heard->begins, 1);
+}
+
 }  // namespace
