@@ -14,6 +14,7 @@ struct Table {
   std::vector<Slot> slots{1};  // slot 0 stays empty
   std::vector<std::uint32_t> free;
   std::size_t live = 0;
+  std::uint64_t made = 0;
   std::unordered_set<const void*> addresses;
 };
 Table& TheTable() {
@@ -34,6 +35,7 @@ Object::Object() {
   }
   t.slots[index].object = this;
   id_ = {index, t.slots[index].generation};
+  serial_ = ++t.made;
   ++t.live;
   t.addresses.insert(this);
 }

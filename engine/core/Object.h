@@ -24,6 +24,9 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   ObjectId Id() const { return id_; }
+  // Order of creation in this process, never reused: sorting by it gives the
+  // same order in every run, whatever slots earlier objects left free.
+  std::uint64_t Serial() const { return serial_; }
   // True between a Destroy request and the end of the frame that carries it out.
   bool IsDestroyPending() const { return destroyPending_; }
 
@@ -39,6 +42,7 @@ class Object {
 
  private:
   ObjectId id_;
+  std::uint64_t serial_ = 0;
 };
 
 // A reference that knows when its target died. Copyable, comparable, cheap.
@@ -58,6 +62,9 @@ class Ref {
   explicit operator bool() const { return Get() != nullptr; }
   bool Alive() const { return Get() != nullptr; }
   ObjectId Id() const { return id_; }
+  // Order of creation in this process, never reused: sorting by it gives the
+  // same order in every run, whatever slots earlier objects left free.
+  std::uint64_t Serial() const { return serial_; }
   void Reset() { id_ = {}; }
 
   friend bool operator==(const Ref& a, const Ref& b) { return a.id_ == b.id_; }
@@ -65,6 +72,7 @@ class Ref {
 
  private:
   ObjectId id_;
+  std::uint64_t serial_ = 0;
 };
 
 // Alive-test for anything that may be a raw pointer, a Ref or absent.

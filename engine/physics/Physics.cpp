@@ -183,7 +183,7 @@ std::vector<Collider*> Physics::OverlapSphere(glm::vec3 center, float radius, un
   }
   // Broadphase order depends on its tree; callers get a stable one.
   std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) {
-    return KeyOf(a->Id()) < KeyOf(b->Id());
+    return KeyOf(*a) < KeyOf(*b);
   });
   return out;
 }

@@ -149,7 +149,7 @@ const std::vector<ObjectId>& PhysicsWorldImpl::Listeners(GameObject& o, ContactH
     for (auto& map : listeners) map.clear();
     listenersVersion = version;
   }
-  auto [it, fresh] = listeners[hook - kTriggerBegin].try_emplace(KeyOf(o.Id()));
+  auto [it, fresh] = listeners[hook - kTriggerBegin].try_emplace(KeyOf(o));
   if (fresh) {
     const auto bit = static_cast<std::uint16_t>(1u << hook);
     const auto& comps = o.Components();
@@ -180,7 +180,7 @@ void PhysicsWorldImpl::CallContactHook(GameObject& o, ContactHook hook, F&& call
     }
     if (!Object::Lookup(oid) || !o.ActiveInHierarchy()) break;
   }
-  if (learned && Object::Lookup(oid)) listeners[hook - kTriggerBegin].erase(KeyOf(oid));
+  if (learned && Object::Lookup(oid)) listeners[hook - kTriggerBegin].erase(KeyOf(o));
 }
 
 PhysicsWorldImpl::PhysicsWorldImpl() {
@@ -236,6 +236,7 @@ void PhysicsWorldImpl::AddBody(Rigidbody& rb) {
   auto s = std::make_unique<BodyState>();
   s->rb = &rb;
   s->id = rb.Id();
+  s->key = KeyOf(rb);
   s->index = bodies.size();
   s->compound = std::make_unique<btCompoundShape>(false, 0);
   btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, s->compound.get(), btVector3(0, 0, 0));
@@ -310,6 +311,7 @@ void PhysicsWorldImpl::AddCollider(Collider& c) {
   auto s = std::make_unique<ColliderState>();
   s->collider = &c;
   s->id = c.Id();
+  s->key = KeyOf(c);
   s->index = colliders.size();
   c.state_ = s.get();
   MarkDirty(*s);
@@ -949,7 +951,7 @@ void PhysicsWorldImpl::Deliver() {
         ColliderState* c0 = e0->collider ? e0->collider : ChildOf(e0->body, pt.m_index0);
         ColliderState* c1 = e1->collider ? e1->collider : ChildOf(e1->body, pt.m_index1);
         if (c0 && c1) {
-          std::uint64_t k0 = KeyOf(c0->id), k1 = KeyOf(c1->id);
+          std::uint64_t k0 = c0->key, k1 = c1->key;
           if (k0 > k1) {
             std::swap(k0, k1);
             std::swap(c0, c1);
@@ -965,8 +967,8 @@ void PhysicsWorldImpl::Deliver() {
     bool touching = false;
     for (int p = 0; p < np && !touching; ++p) touching = m->getContactPoint(p).getDistance() <= kTouchDistance;
     if (!touching) continue;
-    std::uint64_t k0 = e0->body ? KeyOf(e0->body->id) : KeyOf(e0->collider->id);
-    std::uint64_t k1 = e1->body ? KeyOf(e1->body->id) : KeyOf(e1->collider->id);
+    std::uint64_t k0 = e0->body ? e0->body->key : e0->collider->key;
+    std::uint64_t k1 = e1->body ? e1->body->key : e1->collider->key;
     manifolds.push_back({std::min(k0, k1), std::max(k0, k1), m, k0 > k1});
   }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Log.h"
 #include "engine/core/TextAsset.h"
@@ -29,7 +30,13 @@ void NameTagView::OnCreate() {
   // A tag is decoration: a bad name list must not take the scene load with it.
   try {
     if (!names) InitNames();
-    if (!random) random = std::make_unique<Orbek::Random::Random>();
+    // One generator per game run: a second run in the same process (tests)
+    // starts from the seed again, as a fresh process would.
+    const std::uint64_t run = engine::Engine::Current().Id();
+    if (!random || randomRun != run) {
+      random = std::make_unique<Orbek::Random::Random>();
+      randomRun = run;
+    }
     const std::string& name = random->Element(*names);
     int flag = random->Range(0, numFlags);
     if (engine::UiLabel* label = nameText.Get()) label->SetText(fmt::format("<sprite={0}> {1}", flag, name));

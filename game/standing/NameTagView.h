@@ -43,4 +43,5 @@ class NameTagView : public Orbek::Views::View<> {
  private:
   static inline std::optional<std::vector<std::string>> names;
   static inline std::unique_ptr<Orbek::Random::Random> random;
+  static inline std::uint64_t randomRun = 0;  // the engine it was made for
 };

@@ -11,6 +11,8 @@ RACER_REGISTER_COMPONENT(SetSpline);
 
 void SetSpline::Describe(engine::TypeBuilder<SetSpline>& t) { t.Field("splines", &SetSpline::splines); }
 
+void SetSpline::OnCreate() { random.emplace(); }
+
 void SetSpline::OnTriggerBegin(engine::Collider& other) {
   Player* racer = RacerBehind(other);
   if (!racer) return;
@@ -28,7 +30,8 @@ void SetSpline::Serve(Player& racer) {
   if (std::find(transformedPlayers.begin(), transformedPlayers.end(), engine::Ref<Player>(&racer)) !=
       transformedPlayers.end())
     return;
-  engine::Ref<engine::Spline> picked = random.Element(splines);
+  if (!random) random.emplace();
+  engine::Ref<engine::Spline> picked = random->Element(splines);
   if (splines.size() > 1) splines.erase(std::find(splines.begin(), splines.end(), picked));
   transformedPlayers.emplace_back(&racer);
   driver->SetSpline(picked.Get());

@@ -8,6 +8,7 @@
 // An empty list fails the pick ("Collection must not be empty."): the racer
 // keeps its path, is not recorded (a later entry tries again), and the
 // failure goes to the log.
+#include <optional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -24,6 +25,7 @@ class SetSpline : public engine::Component {
 
   const std::vector<engine::Ref<Player>>& TransformedPlayers() const { return transformedPlayers; }
 
+  void OnCreate() override;
   void OnTriggerBegin(engine::Collider& other) override;
 
   static void Describe(engine::TypeBuilder<SetSpline>& t);
@@ -31,6 +33,8 @@ class SetSpline : public engine::Component {
  private:
   void Serve(Player& racer);
 
-  Orbek::Random::Random random;  // seeded from the game's one seed source when made
+  // Made at creation from the game's one seed source (not when content is
+  // merely read or checked, which would shift every later seed).
+  std::optional<Orbek::Random::Random> random;
   std::vector<engine::Ref<Player>> transformedPlayers;
 };

@@ -38,6 +38,7 @@ struct Entry {
 struct ColliderState {
   Collider* collider = nullptr;
   ObjectId id;
+  std::uint64_t key = 0;  // KeyOf the collider
   std::size_t index = 0;  // in the world's list
   std::unique_ptr<btCollisionShape> shape;
   ShapeDims dims;
@@ -62,6 +63,7 @@ struct ColliderState {
 struct BodyState {
   Rigidbody* rb = nullptr;
   ObjectId id;
+  std::uint64_t key = 0;  // KeyOf the body
   std::size_t index = 0;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
@@ -94,8 +96,9 @@ struct BodyState {
   btVector3 stepFrom{0, 0, 0};   // centre of mass when the step began
 };
 
-// Key of one party in a pair: the id of a collider or of a body.
-inline std::uint64_t KeyOf(ObjectId id) { return (std::uint64_t(id.index) << 32) | id.generation; }
+// Key of one party in a pair, a collider or a body. Pairs are ordered by the parties' creation order, so contacts arrive in the
+// same order in every run (slot numbers depend on what was freed before).
+inline std::uint64_t KeyOf(const engine::Object& o) { return o.Serial(); }
 
 struct TriggerPair {
   std::uint64_t a, b;  // collider keys, a < b
