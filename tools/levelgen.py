@@ -404,12 +404,15 @@ def ground(pal, length):
          "scale": [ROAD_HALF * 2 + 2.4, 1, zl],
          "overrides": {"MeshRenderer": {"sharedMaterials": [mat(pal, "Road")]}}},
         obj("Land", [0, -0.56, zc + 40], [220, 1, zl + 200], [mesh("box", mat(pal, "Grass"))]),
-        # Barriers: one long collider each side, so no seam catches a car.
-        obj("Barrier L", [-BARRIER_X, 0.5, zc], [0.4, 1.0, zl], [{"type": "BoxCollider"}], layer="Ground"),
-        obj("Barrier R", [BARRIER_X, 0.5, zc], [0.4, 1.0, zl], [{"type": "BoxCollider"}], layer="Ground"),
-        # The run-out ends in a wall the rolling racers stop against.
+        # Barriers: one long collider each side, so no seam catches a car,
+        # and tall enough (unseen above the rails) to keep flyers over the road.
+        obj("Barrier L", [-BARRIER_X, 5.0, zc], [0.4, 10.0, zl], [{"type": "BoxCollider"}], layer="Ground"),
+        obj("Barrier R", [BARRIER_X, 5.0, zc], [0.4, 10.0, zl], [{"type": "BoxCollider"}], layer="Ground"),
+        # The run-out ends in a wall the rolling racers stop against; above
+        # it an unseen one for the flyers.
         obj("Run-out End", [0, 1.0, z1 - 1], [14, 2, 1],
             [{"type": "BoxCollider"}, mesh("box", mat(pal, "BarrierB"))], layer="Ground"),
+        obj("Run-out Top", [0, 6.0, z1 - 1], [14, 8, 1], [{"type": "BoxCollider"}], layer="Ground"),
     ]
     # Striped barrier rails and curbs (drawing only): one long piece in the
     # first colour per side, the second colour's stripes laid over it a hair
@@ -516,26 +519,98 @@ def scenery(pal, length, rng, kinds):
 
 
 def racers(ai):
-    """ai: list of (name, x, z, colour, speed, spline points)."""
+    """ai: list of (name, x, z, colour). Their paths come from the spline
+    switchers on the track, the first of them over the grid."""
     objs = [{"template": "templates/Racer.json", "id": "human", "name": "Player Racer",
              "position": [-1.5, 0.02, 0]}]
-    for name, x, z, colour, speed, points in ai:
-        sid = "line-" + name.lower()
-        objs.append({"name": name + " Line", "id": sid,
-                     "components": [{"type": "Spline", "points": [r2(p) for p in points]}]})
+    for name, x, z, colour in ai:
         objs.append({"template": "templates/AIRacer.json", "name": name, "position": [x, 0.02, z],
-                     "overrides": {"Player": {"colorScheme": "colors/%s.json" % colour},
-                                   "AIPlayerController": {"spline": {"ref": sid, "component": "Spline"}},
-                                   "Vehicles/Car:Vehicle": {"speed": speed}},
+                     "overrides": {"Player": {"colorScheme": "colors/%s.json" % colour}},
                      "children": [{"template": "templates/NameTag.json", "name": "Name Tag",
                                    "position": [0, 1.9, 0]}]})
     return objs
 
 
-CLEAR = 2.7   # sideways gap an AI line keeps from a crate's centre
+# ---------------------------------------------------------------- track elements
+# Half widths, in x, of what a racer must keep clear of (the racer is 1.3
+# wide): a heavy crate, a barricade of three boxes, a brick wall.
+HALF = {"Obstacle": 0.6, "Barricade": 1.85, "Wall": 4.0}
+CLEAR = {"Obstacle": 2.7, "Barricade": 3.1}   # sideways gap an AI line keeps from the centre
 LANE_MAX = 4.9
+KINDS = ("Car", "Flyer", "Tank", "Rocket")
+# What each kind's lines steer round: flyers pass over everything, tanks
+# blow barricades apart, the rest go round crates and barricades. Walls
+# fall apart for anyone and cost nothing.
+AVOIDS = {"Car": ("Obstacle", "Barricade"), "Rocket": ("Obstacle", "Barricade"),
+          "Tank": ("Obstacle",), "Flyer": ()}
+# Largest sideways slope of a line per unit along z, well inside what each
+# kind can steer (the AI turns at most its vehicle's maxSteeringAngle).
+SLOPE = {"Car": 0.32, "Flyer": 0.3, "Tank": 0.26, "Rocket": 0.12}
 
 
+def element(kind, x, z, pal):
+    o = {"template": "templates/%s.json" % kind, "name": "%s %d" % (kind, int(z)), "position": [x, 0, z]}
+    if kind == "Wall":
+        # Bricks in the level's colours, checkered so the wall reads as loose pieces.
+        o["overrides"] = {"Brick %d-%d:MeshRenderer" % (r, c): {
+            "sharedMaterials": [mat(pal, "BrickA" if (r + c) % 2 == 0 else "BrickB")]}
+            for r in range(3) for c in range(4)}
+    return o
+
+
+def transformer(z, left, right):
+    """A pair of gates across the road at z: left gives `left`, right `right`."""
+    ov = {"Transformer": {"optionLeft": "templates/vehicles/%s.json" % left,
+                          "optionRight": "templates/vehicles/%s.json" % right}}
+    for side, kind in (("Left", left), ("Right", right)):
+        for piece in ("Post", "Beam"):
+            ov["%s Gate/%s:MeshRenderer" % (side, piece)] = {"sharedMaterials": ["materials/gates/%sFrame.json" % kind]}
+        ov["%s Gate/Curtain:MeshRenderer" % side] = {"sharedMaterials": ["materials/gates/%sCurtain.json" % kind]}
+    return {"template": "templates/Transformer.json", "name": "Transformer %d" % z, "position": [0, 0, z],
+            "overrides": ov}
+
+
+def spline_switch(z, ids, depth=2.0):
+    """A trigger across the road (and high enough for flyers) that hands each
+    AI racer one of the splines `ids`."""
+    return {"name": "Spline Switch %d" % z, "position": [0, 0, z], "layer": "TrackElements",
+            "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, 4.5, 0],
+                            "size": [ROAD_HALF * 2 + 1, 9, depth]},
+                           {"type": "SetSpline", "splines": [{"ref": i, "component": "Spline"} for i in ids]}]}
+
+
+def pile(name, x, z, slices, pal):
+    """A stack of slices on the verge, held apart in the air until the level
+    loads: the pile finds the target under it, switches it off and lets its
+    slices drop one after another, the bottom one left for good. Its trigger
+    and its target share a layer that meets nothing else. (A pile with two
+    targets in reach at once is drawn to both and settles between them, so
+    each pile gets one.)"""
+    out = []
+    sid = name.lower().replace(" ", "-")
+    refs = []
+    for i in range(slices):
+        # Slices first in the list go first: the bottom one is left behind.
+        refs.append({"ref": "%s-slice-%d" % (sid, i), "component": "Rigidbody"})
+        out.append({"name": "%s Slice %d" % (name, i), "id": "%s-slice-%d" % (sid, i), "layer": "TrackElements",
+                    "position": [x, 0.8 + 0.75 * i, z], "scale": [1.6, 0.34, 1.6],
+                    "components": [{"type": "Rigidbody", "mass": 2, "isKinematic": True},
+                                   {"type": "BoxCollider"},
+                                   mesh("cylinder", mat(pal, "AccentB" if i % 2 else "Accent"), i == 0)]})
+    out.append({"name": name, "layer": "PileTargets", "position": [x, 0, z],
+                "components": [{"type": "Rigidbody", "mass": 10000, "useGravity": False,
+                                "constraints": "FreezeAll"},
+                               {"type": "BoxCollider", "isTrigger": True, "center": [0, 1.5, 0], "size": [1.2, 3, 1.2]},
+                               {"type": "Pile", "Slices": refs}]})
+    # The verge has no ground of its own to land on: a plinth.
+    out.append(obj("%s Plinth" % name, [x, 0.1, z], [2.2, 0.2, 2.2],
+                   [{"type": "BoxCollider"}, mesh("box", mat(pal, "BarrierA"), True)], layer="Ground"))
+    out.append({"name": "%s Target" % name, "layer": "PileTargets", "position": [x, 0.1, z],
+                "components": [{"type": "BoxCollider", "size": [0.3, 0.2, 0.3]}]})
+    return out
+
+
+# ---------------------------------------------------------------- AI paths
 def interp(pairs, z):
     if z <= pairs[0][0]:
         return pairs[0][1]
@@ -547,13 +622,15 @@ def interp(pairs, z):
     return pairs[-1][1]
 
 
-def plan_line(x_start, z_start, length, lanes, elements, takes):
-    """An AI line that follows its lane schedule [(z, x)], drives over the
-    boosters at the z positions in `takes`, and keeps clear of crates and of
-    the other boosters."""
-    keep_off = [(x, z, CLEAR, 3.5) for kind, x, z in elements if kind == "Obstacle"]
-    keep_off += [(x, z, 2.9, 4.0) for kind, x, z in elements if kind == "Booster" and z not in takes]
-    on = [(x, z) for kind, x, z in elements if kind == "Booster" and z in takes]
+def plan_line(kind, x_start, z_start, length, lanes, elements, takes):
+    """A line for a racer of `kind` from (x_start, z_start) that follows its
+    lane schedule [(z, x)], drives over the boosters at the z positions in
+    `takes`, steers round what its kind must avoid and keeps off the other
+    boosters; on through the run-out."""
+    avoid = AVOIDS[kind]
+    keep_off = [(x, z, CLEAR[k], 3.5) for k, x, z in elements if k in avoid]
+    keep_off += [(x, z, 2.9, 4.0) for k, x, z in elements if k == "Booster" and z not in takes and kind != "Flyer"]
+    on = [(x, z) for k, x, z in elements if k == "Booster" and z in takes]
     step = 2.5
     zs = [z_start + step * i for i in range(int((length + 20 - z_start) / step) + 1)]
     lanes = sorted(lanes + [(z, x) for x, z in on])
@@ -563,6 +640,9 @@ def plan_line(x_start, z_start, length, lanes, elements, takes):
         for bx, bz in on:
             if abs(z - bz) <= 2.5:
                 xs[i], fixed[i] = bx, True
+        for lz, lx in lanes:
+            if abs(z - lz) < 1.3:
+                xs[i], fixed[i] = lx, True
         near = [(cx, cl) for cx, cz, cl, reach in keep_off if abs(z - cz) < reach]
         if any(abs(xs[i] - cx) < cl for cx, cl in near):
             # The free spot nearest to the lane: the edges of the keep-off zones.
@@ -570,9 +650,9 @@ def plan_line(x_start, z_start, length, lanes, elements, takes):
             spots = [x for x in spots if abs(x) <= LANE_MAX and all(abs(x - cx) >= cl - 1e-6 for cx, cl in near)]
             if spots:
                 xs[i], fixed[i] = min(spots, key=lambda x: abs(x - xs[i])), True
-    # The AI turns at most 30 degrees: keep the line's slope well under that,
-    # moving the free points toward the fixed ones in both directions.
-    slope = 0.32 * step
+    # Keep the line's slope within what the kind can steer, moving the free
+    # points toward the fixed ones in both directions.
+    slope = SLOPE[kind] * step
     for _ in range(2):
         for i in range(1, len(zs)):
             if not fixed[i]:
@@ -588,29 +668,19 @@ def plan_line(x_start, z_start, length, lanes, elements, takes):
     return pts
 
 
-def lane_path(x_start, z_start, length, waypoints):
-    """Spline points: start, then (z, x) waypoints, then on through the run-out."""
-    pts = [[x_start, 0, z_start - 10], [x_start, 0, z_start]]
-    for z, x in waypoints:
-        pts.append([x, 0, z])
-    last_x = waypoints[-1][1] if waypoints else x_start
-    pts.append([last_x, 0, length + 20])
-    pts.append([last_x, 0, length + RUNOUT - 10])
-    return pts
-
-
-def check_lines(name, elements, ai):
-    """Every AI line keeps clear of every crate (the car would push into it)."""
-    for rname, _, _, _, _, pts in ai:
-        for kind, x, z in elements:
-            if kind != "Obstacle":
+def check_lines(name, elements, lines):
+    """Every AI line keeps clear of what its kind must avoid (a car would
+    push into it) while it is the line in use, from its switcher to the next."""
+    for lname, kind, pts, z0, z1 in lines:
+        for k, x, z in elements:
+            if k not in AVOIDS[kind] or not z0 <= z <= z1:
                 continue
             for a, b in zip(pts, pts[1:]):
                 if a[2] <= z <= b[2] and b[2] > a[2]:
                     t = (z - a[2]) / (b[2] - a[2])
                     lx = a[0] + t * (b[0] - a[0])
-                    if abs(lx - x) < 1.9:
-                        print("%s: %s passes %.1f from the crate at (%.1f, %.0f)" % (name, rname, abs(lx - x), x, z))
+                    if abs(lx - x) < HALF[k] + 1.2:
+                        print("%s: %s passes %.1f from the %s at (%.1f, %.0f)" % (name, lname, abs(lx - x), k, x, z))
 
 
 # ---------------------------------------------------------------- coins
@@ -890,8 +960,42 @@ def movers(name, pal, length, elements):
     return obj("Movers", [0, 0, 0], children=items)
 
 
-def level(name, pal, length, elements, ai, kinds, seed):
-    check_lines(name, elements, ai)
+def ai_paths(name, length, elements, gates, forks):
+    """Spline objects and their switchers. `gates` is [(z, left kind, right
+    kind)]; `forks` is [(z, [(x at the fork, lanes, boosters to take), ...])]
+    where the first lane entry of each path that lies at a gate's z decides
+    which gate it takes (x < 0 the left). A path runs to the end of the
+    run-out, so an AI racer that missed a switcher still has a way."""
+    objs, lines = [], []
+    kinds = sorted(gates)
+    for fi, (fz, paths) in enumerate(forks):
+        ids = []
+        for pi, (x0, lanes, takes) in enumerate(paths):
+            # The kind it drives after the next gate decides what it steers round.
+            kind = "Car"
+            prev = [g for g in kinds if g[0] <= fz]
+            if prev:
+                gz, left, right = prev[-1]
+                kind = left if interp(lanes or [(gz, x0)], gz) < 0 else right
+            nxt = [g for g in kinds if g[0] > fz]
+            if nxt:
+                gz, left, right = nxt[0]
+                gx = interp([(fz, x0)] + lanes, gz)
+                kind = left if gx < 0 else right
+            sid = "path-%d-%d" % (fi, pi)
+            pts = plan_line(kind, x0, fz, length, lanes, elements, list(takes))
+            until = forks[fi + 1][0] if fi + 1 < len(forks) else length
+            lines.append((sid, kind, pts, fz, until))
+            objs.append({"name": "Path %d %s" % (fi, "abc"[pi]), "id": sid,
+                         "components": [{"type": "Spline", "points": [r2(q) for q in pts]}]})
+            ids.append(sid)
+        objs.append(spline_switch(fz, ids, depth=12.0 if fi == 0 else 2.0))
+    check_lines(name, elements, lines)
+    return objs
+
+
+# ---------------------------------------------------------------- levels
+def level(name, pal, length, elements, gates, forks, ai, kinds, seed, piles=()):
     rng = random.Random(seed)
     p = PALETTES[pal]
     objs = [
@@ -911,15 +1015,16 @@ def level(name, pal, length, elements, ai, kinds, seed):
     objs.append({"template": "templates/Finish.json", "name": "Finish", "position": [0, 0, length],
                  "scale": [1, 1.9, 1]})
     for kind, x, z in elements:
-        o = {"template": "templates/%s.json" % kind, "name": "%s %d" % (kind, int(z)), "position": [x, 0, z]}
-        if kind == "Wall":
-            # Bricks in the level's colours, checkered so the wall reads as loose pieces.
-            o["overrides"] = {"Brick %d-%d:MeshRenderer" % (r, c): {
-                "sharedMaterials": [mat(pal, "BrickA" if (r + c) % 2 == 0 else "BrickB")]}
-                for r in range(3) for c in range(4)}
-        objs.append(o)
-    objs.append(coins(name, length, elements))
-    objs.append(movers(name, pal, length, elements))
+        objs.append(element(kind, x, z, pal))
+    for z, left, right in gates:
+        objs.append(transformer(z, left, right))
+    # The gates keep their stretch of road to themselves.
+    placed = elements + [("Transformer", 0.0, z) for z, _, _ in gates]
+    objs.append(coins(name, length, placed))
+    objs.append(movers(name, pal, length, placed))
+    objs += ai_paths(name, length, elements, gates, forks)
+    for pname, x, z, slices in piles:
+        objs += pile(pname, x, z, slices, pal)
     objs += racers(ai)
     # The rig stands on the player's grid slot, turned a little so the
     # opening shot looks down the track rather than into the scenery.
@@ -934,56 +1039,112 @@ def level(name, pal, length, elements, ai, kinds, seed):
     write("scenes/%s.scene.json" % name, {"objects": objs})
 
 
+GRID = [("Blue", -4.5, 2.0, "blue"), ("Green", 1.5, 2.0, "green"), ("Yellow", 4.5, 0.0, "yellow")]
+# The pile by the start line, in the opening shot: its slices come down one
+# after another while the racers wait on the grid.
+START_PILE = ("Slice Pile", -8.8, 9.0, 6)
+
+
+def track01():
+    """A gentle meadow run. A car or a rocket first: the rocket's lane on the
+    right is open with a pad, the left has crates. Then a flyer over a
+    barricaded, walled left half, or a car through the crates on the right."""
+    L = 260
+    e = [("Booster", -1.5, 20),
+         ("Obstacle", -3.5, 72), ("Obstacle", -1.5, 95), ("Obstacle", -4.0, 118), ("Booster", 3.0, 100),
+         ("Booster", -4.5, 132),
+         ("Barricade", -3.2, 190), ("Wall", -2.0, 210), ("Barricade", -3.2, 232),
+         ("Obstacle", 2.5, 195), ("Obstacle", 4.5, 214), ("Obstacle", 1.5, 236), ("Booster", 3.5, 248)]
+    gates = [(45, "Car", "Rocket"), (168, "Flyer", "Car")]
+    forks = [
+        (1, [(-3.0, [(45, -3.0), (70, -0.5), (120, -1.5), (132, -4.5)], [20, 132]),
+             (3.0, [(45, 3.0), (100, 3.0), (135, 3.0)], [100]),
+             (1.5, [(45, 2.0), (100, 3.0), (130, 2.5)], [100])]),
+        (140, [(-3.0, [(168, -3.0), (240, -3.0)], []),
+               (3.0, [(168, 3.0), (205, 3.0), (225, 3.5), (248, 3.5)], [248]),
+               (-2.5, [(168, -2.5), (240, -2.5)], [])]),
+    ]
+    level("Track01", "Meadow", L, e, gates, forks, GRID,
+          [("Tree", 1.0), ("Tree", 1.2), ("Rock", 0.9), ("House", 1.0), ("Flag", 1.0), ("Pine", 1.1)], 11,
+          piles=[START_PILE])
+
+
+def track02():
+    """A sunset canyon with turrets. A rocket down the open right, not a tank
+    through the barricades and the wall on the left. Then barricades across
+    the whole road: a car ploughs them, a flyer passes over. Last, a short
+    open dash: a rocket on the right again."""
+    L = 320
+    e = [("Obstacle", 1.5, 25), ("Obstacle", -4.0, 30),
+         ("Barricade", -3.2, 75), ("Wall", -2.0, 100), ("Barricade", -3.2, 122), ("Obstacle", -1.5, 140),
+         ("Booster", 3.5, 95),
+         ("Barricade", -4.2, 184), ("Barricade", 0.0, 185), ("Barricade", 4.2, 186),
+         ("Barricade", -4.2, 214), ("Barricade", 0.0, 215), ("Barricade", 4.2, 216),
+         ("Obstacle", -2.0, 230), ("Obstacle", 2.5, 232),
+         ("Barricade", -4.2, 246), ("Barricade", 0.0, 247), ("Barricade", 4.2, 248),
+         ("Booster", -3.0, 292), ("Obstacle", 3.0, 305)]
+    gates = [(50, "Tank", "Rocket"), (165, "Car", "Flyer"), (270, "Tank", "Rocket")]
+    forks = [
+        (1, [(3.0, [(50, 3.0), (95, 3.5), (150, 3.0)], [95]),
+             (2.0, [(50, 2.5), (95, 3.5), (150, 3.0)], [95]),
+             (-3.0, [(50, -3.0), (150, -3.0)], [])]),
+        (140, [(3.0, [(165, 3.0), (250, 3.0)], []),
+               (2.0, [(165, 2.0), (250, 1.0)], []),
+               (-3.0, [(165, -3.0), (178, 0.0), (250, 0.0)], [])]),
+        (250, [(3.0, [(270, 3.0), (320, 1.5)], []),
+               (2.0, [(270, 2.5), (320, 1.5)], []),
+               (-3.0, [(270, -3.0), (292, -3.0)], [292])]),
+    ]
+    level("Track02", "Canyon", L, e, gates, forks,
+          [("Orange", -4.5, 2.0, "orange"), ("Purple", 1.5, 2.0, "purple"), ("Blue", 4.5, 0.0, "blue")],
+          [("Mesa", 1.0), ("Cactus", 1.0), ("Cactus", 1.2), ("Rock", 1.1), ("Billboard", 1.0)], 22,
+          piles=[START_PILE])
+
+
+def track03():
+    """Candy city, every kind. A car for the pad on the right, not a flyer
+    over it; a tank through three rows of barricades, not a car; a rocket
+    down the open right, not a tank; and at the end a flyer over the crate
+    maze, not a rocket into it."""
+    L = 380
+    e = [("Booster", 0.0, 22),
+         ("Booster", 3.5, 85), ("Obstacle", 1.0, 100), ("Obstacle", 4.5, 122),
+         ("Wall", -2.0, 75), ("Barricade", -3.5, 105),
+         ("Barricade", -4.2, 172), ("Barricade", 0.0, 173), ("Barricade", 4.2, 174),
+         ("Barricade", -4.2, 196), ("Barricade", 0.0, 197), ("Barricade", 4.2, 198),
+         ("Wall", 2.0, 212),
+         ("Barricade", -4.2, 226), ("Barricade", 0.0, 227), ("Barricade", 4.2, 228),
+         ("Booster", -3.0, 282), ("Obstacle", -1.5, 270), ("Obstacle", -4.0, 296), ("Obstacle", -1.0, 305),
+         ("Obstacle", -3.0, 342), ("Obstacle", 0.0, 350), ("Obstacle", 3.0, 344), ("Obstacle", -1.5, 362),
+         ("Obstacle", 1.5, 366), ("Obstacle", 4.5, 358), ("Obstacle", -4.5, 356)]
+    gates = [(45, "Flyer", "Car"), (150, "Car", "Tank"), (255, "Tank", "Rocket"), (325, "Rocket", "Flyer")]
+    forks = [
+        (1, [(3.0, [(45, 3.0), (85, 3.5)], [22, 85]),
+             (2.0, [(45, 2.0), (85, 3.5)], [85]),
+             (-3.0, [(45, -3.0), (120, -3.0)], [])]),
+        (125, [(3.0, [(150, 3.0), (240, 3.0)], []),
+               (2.0, [(150, 2.5), (240, 2.0)], []),
+               (-3.0, [(150, -3.0), (162, 0.0), (240, 0.0)], [])]),
+        (235, [(3.0, [(255, 3.0), (315, 3.0)], []),
+               (2.0, [(255, 2.5), (315, 2.5)], []),
+               (-3.0, [(255, -3.0), (282, -3.0), (315, -2.5)], [282])]),
+        (305, [(3.0, [(325, 3.0), (370, 3.0)], []),
+               (2.5, [(325, 2.5), (370, 1.0)], []),
+               (-3.0, [(325, -3.0), (370, -3.0)], [])]),
+    ]
+    level("Track03", "Candy", L, e, gates, forks,
+          [("Lemon", -4.5, 2.0, "yellow"), ("Teal", 1.5, 2.0, "green"), ("Violet", 4.5, 0.0, "purple")],
+          [("Tower", 1.0), ("Lollipop", 1.0), ("Lollipop", 1.3), ("Tree", 1.0), ("Rock", 0.8)], 33,
+          piles=[START_PILE])
+
+
 def main():
     write_materials()
     write_templates()
     write_mover_templates()
-
-    def ai(name, x, z, colour, speed, lanes, length, elements, takes=()):
-        return (name, x, z, colour, speed, plan_line(x, z, length, lanes, elements, list(takes)))
-
-    # Track01: a gentle meadow run. Single crates, boosters on the racing
-    # lines, one wall with a gap.
-    L1 = 260
-    e1 = [("Booster", -1.5, 40), ("Obstacle", 1.5, 70), ("Obstacle", -4.0, 95), ("Booster", 3.0, 120),
-          ("Wall", -2.0, 150), ("Obstacle", 3.5, 180), ("Booster", -3.0, 205), ("Obstacle", 0.0, 230)]
-    ai1 = [
-        ai("Blue", -4.5, 2.0, "blue", 13.2, [(60, -4.5), (110, -1.0), (140, -3.0), (205, -3.0), (240, -3.0)], L1, e1, [205]),
-        ai("Green", 1.5, 2.0, "green", 13.5, [(50, 3.0), (120, 3.0), (200, 1.0), (240, 2.5)], L1, e1, [120]),
-        ai("Yellow", 4.5, 0.0, "yellow", 13.0, [(60, 4.5), (100, 0.5), (160, 4.5), (240, 1.5)], L1, e1, [120]),
-    ]
-    level("Track01", "Meadow", L1, e1, ai1, [("Tree", 1.0), ("Tree", 1.2), ("Rock", 0.9), ("House", 1.0),
-                                               ("Flag", 1.0), ("Pine", 1.1)], 11)
-
-    # Track02: a sunset canyon. Crate chicanes, two walls, boosters off the
-    # obvious line.
-    L2 = 320
-    e2 = [("Booster", 3.0, 35), ("Obstacle", -3.0, 60), ("Obstacle", -1.5, 62), ("Obstacle", 3.0, 85),
-          ("Wall", 2.0, 110), ("Booster", -3.5, 135), ("Obstacle", 0.0, 160), ("Obstacle", 1.5, 160),
-          ("Obstacle", -4.5, 185), ("Booster", 3.5, 205), ("Wall", -2.0, 235), ("Obstacle", 2.0, 260),
-          ("Obstacle", -1.0, 280), ("Booster", 3.0, 300)]
-    ai2 = [
-        ai("Orange", -4.5, 2.0, "orange", 13.6, [(30, -4.0), (50, 1.0), (100, -1.0), (135, -3.5), (200, -1.5), (300, 1.0)], L2, e2, [135, 300]),
-        ai("Purple", 1.5, 2.0, "purple", 13.6, [(35, 3.0), (100, 0.0), (135, -3.5), (205, 3.5), (300, 3.0)], L2, e2, [35, 205]),
-        ai("Blue", 4.5, 0.0, "blue", 13.4, [(60, 4.5), (150, 4.0), (250, 4.5), (300, 4.0)], L2, e2, [205]),
-    ]
-    level("Track02", "Canyon", L2, e2, ai2, [("Mesa", 1.0), ("Cactus", 1.0), ("Cactus", 1.2), ("Rock", 1.1),
-                                               ("Billboard", 1.0)], 22)
-
-    # Track03: candy city. Slaloms, three walls and fast rivals.
-    L3 = 380
-    e3 = [("Booster", 0.0, 30), ("Obstacle", -4.0, 55), ("Obstacle", 0.0, 62), ("Obstacle", 4.0, 69),
-          ("Wall", -2.0, 95), ("Booster", 3.5, 120), ("Obstacle", 1.5, 145), ("Obstacle", -1.5, 150),
-          ("Obstacle", 4.5, 170), ("Wall", 2.0, 195), ("Booster", -3.5, 220), ("Obstacle", -3.0, 245),
-          ("Obstacle", 3.0, 250), ("Obstacle", 0.0, 270), ("Wall", -2.0, 300), ("Booster", 0.0, 325),
-          ("Obstacle", 3.0, 345), ("Obstacle", -3.0, 355)]
-    ai3 = [
-        ai("Lemon", -4.5, 2.0, "yellow", 13.9, [(30, -1.0), (120, 3.5), (220, -3.5), (325, 0.0), (360, 0.0)], L3, e3, [30, 220]),
-        ai("Teal", 1.5, 2.0, "green", 14.0, [(30, 0.0), (120, 3.5), (200, 2.0), (220, -3.5), (325, 0.0)], L3, e3, [120, 220, 325]),
-        ai("Violet", 4.5, 0.0, "purple", 13.8, [(80, 4.0), (150, 4.0), (185, -3.0), (240, -4.0), (300, 3.5), (360, 0.0)], L3, e3, [120, 325]),
-    ]
-    level("Track03", "Candy", L3, e3, ai3, [("Tower", 1.0), ("Lollipop", 1.0), ("Lollipop", 1.3), ("Tree", 1.0),
-                                              ("Rock", 0.8)], 33)
+    track01()
+    track02()
+    track03()
 
 
 if __name__ == "__main__":

@@ -10,9 +10,8 @@
 
 RACER_REGISTER_COMPONENT(AIPlayerController);
 
-void AIPlayerController::Describe(engine::TypeBuilder<AIPlayerController>& t) {
-  t.Field("spline", &AIPlayerController::spline);
-}
+// No editor fields: the path comes from the spline switchers on the track.
+void AIPlayerController::Describe(engine::TypeBuilder<AIPlayerController>&) {}
 
 void AIPlayerController::OnCreate() {
   controlTask.emplace(this, [this] { return ControlLoop(); }, Orbek::Tasks::RetriggerBehaviour::Ignore);

@@ -17,8 +17,8 @@ class Player;
 
 class AIPlayerController : public engine::Component {
  public:
-  // The next pass already follows the new spline. Spline switchers on the
-  // track call this; a level may also name a first spline in `spline`.
+  // The next pass already follows the new spline. The spline switchers on
+  // the track hand racers their paths; nothing is set in content.
   void SetSpline(engine::Spline* spline) { this->spline = spline; }
   engine::Spline* CurrentSpline() const { return spline.Get(); }
 

@@ -219,7 +219,7 @@ TEST_F(RaceScenario, AFullRaceOnRealContent) {
     Vehicle* v = human->CurrentVehicle();
     if (v->NumBoosts() == 1 && boostRatio == 0 && count("PlayerBoosted:Human") == 1) {
       const glm::vec3 vel = v->Body()->velocity();
-      // The first boosted step: the body already moves at 1.5 x Speed.
+      // The first boosted step: the body already moves at boostFactor x Speed.
       eng.RunFrames(1);
       const glm::vec3 after = v->Body()->velocity();
       boostRatio = std::hypot(after.x, after.z) / v->Speed();
@@ -239,7 +239,7 @@ TEST_F(RaceScenario, AFullRaceOnRealContent) {
   // Booster: one pass, one boost, one announcement.
   EXPECT_EQ(count("PlayerBoosted:Human"), 1);
   EXPECT_EQ(count("PlayerBoosted:Blue") + count("PlayerBoosted:Green"), 0);
-  EXPECT_NEAR(boostRatio, 1.5f, 0.001f);
+  EXPECT_NEAR(boostRatio, human->CurrentVehicle()->BoostFactor(), 0.001f) << "the car's own boost factor";
   // The bump: both sides report, the AI was braked, the human not.
   EXPECT_EQ(count("PlayerHit:Human>Blue"), count("PlayerHit:Blue>Human"));
   EXPECT_GE(count("PlayerHit:Human>Blue"), 1);
