@@ -15,8 +15,13 @@
 #include "game/race/Player.h"
 #include "game/race/PlayerController.h"
 #include "game/economy/CurrencyPickup.h"
+#include "game/race/VehicleKind.h"
 #include "game/track/Booster.h"
+#include "game/track/Finish.h"
+#include "game/track/Fly.h"
 #include "game/track/Obstacle.h"
+#include "game/track/Transformer.h"
+#include "game/track/Turret.h"
 #include "game/track/Wall.h"
 
 namespace {
@@ -33,6 +38,13 @@ constexpr float kBoosterReach = 2.0f + kRacerHalfWidth - 0.9f; // well inside th
 constexpr float kCoinReach = 0.5f + kRacerHalfWidth;
 constexpr float kCoinNear = 1.4f;
 constexpr float kWallHalf = 4.0f + kRacerHalfWidth + 0.3f;     // the 8-wide brick wall
+// Inside a gate's 5.9-wide opening with a car's width to spare.
+constexpr float kGateHalf = 2.9f - kRacerHalfWidth - 0.25f;
+// Gates are seen from further than the form's sight: a pair needs room to
+// cross the road.
+constexpr float kGateSight = 40.0f;
+// Below this a crate is one of a barricade's light boxes.
+constexpr float kLightMass = 10.0f;
 // The road is 12 wide; lanes the pilot considers, keeping off the barriers.
 constexpr float kLaneMax = 4.8f;
 constexpr float kLaneStep = 0.4f;
@@ -64,7 +76,15 @@ float Autopilot::SteerToward(glm::vec3 position, glm::vec3 velocity, float targe
 }
 
 float Autopilot::ChooseLane(glm::vec3 p, float current, const std::vector<Piece>& pieces, const Form& form) {
+  return ChooseLane(p, current, pieces, form, Drives{});
+}
+
+float Autopilot::ChooseLane(glm::vec3 p, float current, const std::vector<Piece>& pieces, const Form& form,
+                            const Drives& drives) {
   float best = current, bestCost = std::numeric_limits<float>::max();
+  // A vehicle that steers less needs more road to move over: a car (30
+  // degrees) moves one unit sideways per 3 along, a rocket (12) per 7.5.
+  const float alongPerSideways = kAlongPerSideways * 30.0f / std::clamp(drives.steering, 5.0f, 30.0f);
   const int lanes = static_cast<int>(std::round(2 * kLaneMax / kLaneStep));
   for (int i = 0; i <= lanes; ++i) {
     const float lane = -kLaneMax + kLaneStep * static_cast<float>(i);
@@ -74,11 +94,17 @@ float Autopilot::ChooseLane(glm::vec3 p, float current, const std::vector<Piece>
     if (std::abs(lane - current) > 0.3f) cost += 0.6f;
     for (const Piece& piece : pieces) {
       const float ahead = piece.at.z - p.z;
+      // Over the road a flyer meets only the gates; a tank shoots light
+      // boxes and walls out of its way.
+      if (drives.flies && piece.kind != Piece::Kind::Gate) continue;
+      if (drives.shoots && ((piece.kind == Piece::Kind::Crate && piece.light) || piece.kind == Piece::Kind::Wall))
+        continue;
       // Crates are always seen in time to dodge, however short-sighted the form.
-      const float horizon = piece.kind == Piece::Kind::Crate ? std::max(form.lookAhead, 12.0f) : form.lookAhead;
+      float horizon = piece.kind == Piece::Kind::Crate ? std::max(form.lookAhead, 12.0f) : form.lookAhead;
+      if (piece.kind == Piece::Kind::Gate) horizon = kGateSight;
       if (ahead < 0.3f || ahead > horizon) continue;
       // Where the racer will be sideways when it gets there.
-      const float reach = ahead / kAlongPerSideways;
+      const float reach = ahead / alongPerSideways;
       const float x = p.x + std::clamp(lane - p.x, -reach, reach);
       const float off = std::abs(x - piece.at.x);
       const float nearness = 1.0f - ahead / (horizon + 1.0f);
@@ -96,6 +122,10 @@ float Autopilot::ChooseLane(glm::vec3 p, float current, const std::vector<Piece>
         case Piece::Kind::Coin:
           if (std::abs(piece.at.x - current) < kCoinNear && off < kCoinReach) cost -= 0.5f * (0.5f + nearness);
           break;
+        case Piece::Kind::Gate:
+          // The chosen gate of a pair pulls harder than anything but a crate.
+          if (piece.wanted && off > kGateHalf) cost += 20.0f * (0.5f + nearness);
+          break;
       }
     }
     if (cost < bestCost) {
@@ -104,6 +134,71 @@ float Autopilot::ChooseLane(glm::vec3 p, float current, const std::vector<Piece>
     }
   }
   return best;
+}
+
+namespace {
+
+Autopilot::KindTraits TraitsOf(const VehicleTemplate& kind) {
+  Autopilot::KindTraits t;
+  if (std::unique_ptr<Vehicle> v = DescribedVehicle(kind)) {
+    t.speed = v->speed;
+    t.boostFactor = v->BoostFactor();
+    t.drives.steering = v->maxSteeringAngle;
+  }
+  t.drives.flies = CarriesComponent(kind, "Fly");
+  t.drives.shoots = CarriesComponent(kind, "Turret");
+  return t;
+}
+
+}  // namespace
+
+float Autopilot::RateStretch(const KindTraits& kind, float gateX, float fromZ, float toZ,
+                             const std::vector<Piece>& pieces) {
+  float seconds = (toZ - fromZ) / std::max(kind.speed, 1.0f);
+  if (kind.drives.flies) return seconds;  // over it all, pads included
+  // What lies on the gate's side of the road (or across its middle) counts:
+  // a racer through a gate mostly stays on that side.
+  const float steerPenalty = 30.0f / std::clamp(kind.drives.steering, 5.0f, 45.0f);
+  for (const Piece& piece : pieces) {
+    if (piece.at.z < fromZ || piece.at.z >= toZ) continue;
+    if (piece.at.x * gateX < 0 && std::abs(piece.at.x) > 1.0f) continue;
+    switch (piece.kind) {
+      case Piece::Kind::Booster:
+        // A pad is worth about a second to a car; less to a kind boosts do little for.
+        seconds -= 0.9f * std::clamp((kind.boostFactor - 1.0f) / 0.5f, 0.0f, 1.5f);
+        break;
+      case Piece::Kind::Crate:
+        if (piece.light) seconds += kind.drives.shoots ? 0.0f : 0.08f;  // a box of a barricade
+        else seconds += 0.3f * steerPenalty;                        // gone round, or clipped
+        break;
+      default:
+        break;
+    }
+  }
+  return seconds;
+}
+
+void Autopilot::ChooseGates() {
+  auto& e = engine::Engine::Current();
+  std::vector<Transformer*> pairs = e.FindObjectsOfType<Transformer>();
+  std::sort(pairs.begin(), pairs.end(),
+            [](Transformer* a, Transformer* b) { return a->transform().position().z < b->transform().position().z; });
+  Finish* finish = e.FindObjectOfType<Finish>();
+  const float finishZ = finish ? finish->transform().position().z : 1e4f;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    TransformerGate* gates[2] = {pairs[i]->leftGate.Get(), pairs[i]->rightGate.Get()};
+    if (!gates[0] || !gates[1]) continue;
+    const float from = pairs[i]->transform().position().z;
+    const float to = i + 1 < pairs.size() ? pairs[i + 1]->transform().position().z : finishZ;
+    float rating[2];
+    for (int g = 0; g < 2; ++g)
+      rating[g] = RateStretch(TraitsOf(gates[g]->Vehicle()), gates[g]->transform().position().x, from, to, pieces_);
+    const int better = rating[0] <= rating[1] ? 0 : 1;
+    // One draw per pair, in the pairs' order along the track.
+    const int take = random_.NextFloat() < form_.gateSkill ? better : 1 - better;
+    for (int g = 0; g < 2; ++g)
+      pieces_.push_back({Piece::Kind::Gate, gates[g]->transform().position(), gates[g]->Id(), g == take});
+  }
 }
 
 void Autopilot::NewRace(PlayerController& controller) {
@@ -116,9 +211,13 @@ void Autopilot::NewRace(PlayerController& controller) {
   form_.lookAhead = skill_.lookAhead.Draw(sight);
   form_.boosterChance = skill_.boosterChance.Draw(random_.NextFloat());
   form_.wallChance = skill_.wallChance.Draw(random_.NextFloat());
+  form_.gateSkill = skill_.gateSkill.Draw(random_.NextFloat());
   pieces_.clear();
-  for (Obstacle* o : e.FindObjectsOfType<Obstacle>())
-    pieces_.push_back({Piece::Kind::Crate, o->transform().position(), o->Id(), true});
+  for (Obstacle* o : e.FindObjectsOfType<Obstacle>()) {
+    auto* rb = o->GetComponent<engine::Rigidbody>();
+    const bool light = rb && !rb->isKinematic() && rb->mass() < kLightMass;
+    pieces_.push_back({Piece::Kind::Crate, o->transform().position(), o->Id(), true, light});
+  }
   for (Booster* b : e.FindObjectsOfType<Booster>())
     pieces_.push_back({Piece::Kind::Booster, b->transform().position(), b->Id(),
                        random_.NextFloat() < form_.boosterChance});
@@ -128,6 +227,7 @@ void Autopilot::NewRace(PlayerController& controller) {
   for (Wall* w : e.FindObjectsOfType<Wall>())
     pieces_.push_back({Piece::Kind::Wall, w->transform().position(), w->Id(),
                        random_.NextFloat() < form_.wallChance});
+  ChooseGates();
   lane_ = controller.transform().position().x;
   watchZ_ = controller.transform().position().z;
   watchAt_ = e.time().time;
@@ -232,7 +332,13 @@ void Autopilot::Steer() {
   if (now < freeUntil_) {
     steer = freeSide_;
   } else {
-    lane_ = ChooseLane(p, lane_, pieces_, form_);
+    Drives drives;
+    if (Vehicle* vehicle = pc->GetComponent<Player>()->CurrentVehicle()) {
+      drives.flies = vehicle->GetComponentInChildren<Fly>() != nullptr;
+      drives.shoots = vehicle->GetComponentInChildren<Turret>() != nullptr;
+      drives.steering = vehicle->maxSteeringAngle;
+    }
+    lane_ = ChooseLane(p, lane_, pieces_, form_, drives);
     steer = SteerToward(p, v, lane_);
   }
   if (skill_.idle) steer = 0.05f;

@@ -11,6 +11,14 @@
 // races. Crates are always avoided and a racer pinned against something is
 // steered free, so it never gets stuck.
 //
+// At each pair of transformer gates it picks a gate by taste: it rates what
+// each gate's vehicle kind would make of the stretch up to the next pair
+// (its speed, the pads it could take, the crates it would have to go round
+// or shove, the barricades a turret clears, none of it for a flyer) and
+// takes the better one with the race's gateSkill, the other otherwise. It
+// drives what it has: a flyer ignores what lies on the road, a tank the
+// light boxes it shoots, and a vehicle that steers little plans further ahead.
+//
 // How good it is as a whole is its Skill: the ranges the forms are drawn
 // from and how late it reacts. The headless game plays Uneven(); the race
 // statistics compare Best(), Average() and Idle() (one touch to start the
@@ -38,6 +46,7 @@ class Autopilot {
     float lookAhead = 26.0f;     // units of track it plans over
     float boosterChance = 0.8f;  // share of boosters it goes for
     float wallChance = 0.7f;     // share of walls it steers round instead of through
+    float gateSkill = 0.8f;      // chance of taking the better gate of a pair
   };
 
   // A share or a distance drawn per race: from + span * u, u uniform in [0, 1).
@@ -51,6 +60,7 @@ class Autopilot {
     Range lookAhead{14.0f, 16.0f};     // units of track planned over
     Range boosterChance{0.2f, 0.75f};  // share of boosters it goes for
     Range wallChance{0.15f, 0.8f};     // share of walls it steers round
+    Range gateSkill{0.45f, 0.5f};      // chance of taking the better gate of a pair
     // Seconds of game time between what it sees and its finger moving; a
     // typical thumb on a phone is 0.15-0.3 s.
     float reaction = 0.0f;
@@ -59,8 +69,8 @@ class Autopilot {
     bool idle = false;
 
     static Skill Uneven() { return {}; }
-    static Skill Best() { return {{30.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}, 0.0f, false}; }
-    static Skill Average() { return {{14.0f, 8.0f}, {0.25f, 0.5f}, {0.2f, 0.5f}, 0.25f, false}; }
+    static Skill Best() { return {{30.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}, 0.0f, false}; }
+    static Skill Average() { return {{14.0f, 8.0f}, {0.25f, 0.5f}, {0.2f, 0.5f}, {0.35f, 0.4f}, 0.25f, false}; }
     static Skill Idle() {
       Skill s;
       s.idle = true;
@@ -71,10 +81,24 @@ class Autopilot {
   // What the pilot plans around, read once per race (a broken wall or a
   // destroyed piece reads as absent; a patrolling crate is followed where it goes).
   struct Piece {
-    enum class Kind { Crate, Booster, Wall, Coin } kind;
+    enum class Kind { Crate, Booster, Wall, Coin, Gate } kind;
     glm::vec3 at{0.0f};
     engine::ObjectId id;
-    bool wanted = false;     // boosters to take and walls to avoid, decided once per race
+    bool wanted = false;     // boosters to take, walls to avoid, the gate to go through: decided once per race
+    bool light = false;      // a crate a tank's shells blow away (a barricade's box)
+  };
+
+  // What the vehicle in use can do, for the lane choice.
+  struct Drives {
+    bool flies = false;       // over everything on the road, boosters included
+    bool shoots = false;      // light crates and walls are no bother
+    float steering = 30.0f;   // its maxSteeringAngle, degrees
+  };
+  // What a vehicle kind is, read from its template.
+  struct KindTraits {
+    Drives drives;
+    float speed = 14.0f;      // its target speed, units per second
+    float boostFactor = 1.5f;
   };
 
   Autopilot();
@@ -89,7 +113,14 @@ class Autopilot {
   // The lane, x, a racer at `position` should head for given the pieces
   // ahead and its form; `current` is the lane it is heading for now, kept
   // unless another is clearly better (exposed for tests).
+  static float ChooseLane(glm::vec3 position, float current, const std::vector<Piece>& pieces, const Form& form,
+                          const Drives& drives);
   static float ChooseLane(glm::vec3 position, float current, const std::vector<Piece>& pieces, const Form& form);
+  // Seconds a racer of `kind` would roughly take through the gate at `gateX`
+  // and on from `fromZ` to `toZ`, given the pieces there: the rating the
+  // gate taste compares (exposed for tests).
+  static float RateStretch(const KindTraits& kind, float gateX, float fromZ, float toZ,
+                           const std::vector<Piece>& pieces);
 
   const Form& CurrentForm() const { return form_; }
   // Takes effect from the next race on.
@@ -101,6 +132,7 @@ class Autopilot {
   bool TapContinue();
   void Release();
   void NewRace(PlayerController& controller);
+  void ChooseGates();
   float Delayed(float steer, float frameTime);
 
   static constexpr int kFinger = 1;

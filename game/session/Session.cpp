@@ -13,6 +13,8 @@
 #include "game/levels/Persistent.h"
 #include "game/levels/SaveGameSystem.h"
 #include "game/race/Player.h"
+#include "game/race/PlayerController.h"
+#include "game/race/VehicleKind.h"
 #include "game/settings/Settings.h"
 #include "game/sound/GameSounds.h"
 #include "game/track/PlayerReachedFinish.h"
@@ -28,6 +30,7 @@ Session::Session(engine::Engine& engine, const std::string& contentRoot) : engin
     EventBus::Subscribe<PlayerReachedFinish>([this](PlayerReachedFinish& m) { Finished(m.place); });
     EventBus::Subscribe<LevelLoaded>([this](LevelLoaded& m) {
       walletsAtLevelStart_ = WalletTotal();
+      WatchVehicles();
       if (onLevelLoaded) onLevelLoaded(m.levelName, m.stage);
     });
     EventBus::Subscribe<LevelStarted>([this](LevelStarted& m) {
@@ -37,6 +40,23 @@ Session::Session(engine::Engine& engine, const std::string& contentRoot) : engin
 }
 
 void Session::Start() { engine_.LoadScene(0); }
+
+void Session::WatchVehicles() {
+  vehicles_.clear();
+  auto* controller = engine_.FindObjectOfType<PlayerController>();
+  Player* human = controller ? controller->GetComponent<Player>() : nullptr;
+  if (!human) return;
+  auto note = [this](const Vehicle* v) {
+    if (!v) return;
+    // A gate of the kind already driven swaps nothing the player would name.
+    const std::string kind = KindName(*v);
+    const auto last = vehicles_.rfind('>');
+    if (vehicles_.substr(last == std::string::npos ? 0 : last + 1) == kind) return;
+    vehicles_ += (vehicles_.empty() ? "" : ">") + kind;
+  };
+  note(human->CurrentVehicle());
+  human->OnSwitched.Add(note);
+}
 
 void Session::Finished(int place) {
   RaceResult r;
@@ -49,6 +69,7 @@ void Session::Finished(int place) {
   r.racers = static_cast<int>(engine_.FindObjectsOfType<Player>().size());
   if (engine_.FindObjectOfType<SaveGameSystem>()) r.stageAfter = SaveGameSystem::Data().currentStage;
   r.coins = static_cast<int>(WalletTotal() - walletsAtLevelStart_);
+  r.vehicles = vehicles_;
   results_.push_back(r);
   if (onRaceFinished) onRaceFinished(r);
 }
@@ -85,8 +106,10 @@ std::string Session::Describe(const RaceResult& r) {
   static const char* suffix[] = {"st", "nd", "rd"};
   int shown = r.place + 1;
   const char* s = (r.place >= 0 && r.place < 3) ? suffix[r.place] : "th";
-  return fmt::format("race {}: {} finished {}{} of {}, stage now {}, coins +{}", r.number, r.level, shown, s,
-                     r.racers, r.stageAfter, r.coins);
+  std::string line = fmt::format("race {}: {} finished {}{} of {}, stage now {}, coins +{}", r.number, r.level, shown,
+                                 s, r.racers, r.stageAfter, r.coins);
+  if (!r.vehicles.empty()) line += ", vehicles " + r.vehicles;
+  return line;
 }
 
 void StartAtStage(int stage) {

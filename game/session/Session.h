@@ -16,6 +16,7 @@ struct RaceResult {
   int racers = 0;
   int stageAfter = 0;    // the saved stage once the race was scored
   int coins = 0;         // currency units the player collected in the race
+  std::string vehicles;  // the kinds the player drove, in order: "Car>Flyer>Car"
 };
 
 class Session {
@@ -43,8 +44,10 @@ class Session {
 
  private:
   void Finished(int place);
+  void WatchVehicles();
   static long long WalletTotal();
   long long walletsAtLevelStart_ = 0;
+  std::string vehicles_;  // of the race under way
   engine::Engine& engine_;
   Autopilot pilot_;
   std::vector<RaceResult> results_;

@@ -1,0 +1,257 @@
+// The transformer gates and what the vehicle kinds do, on the real levels,
+// headless: the human racer is steered by a script toward a lane at each
+// stretch of the track, the rivals drive themselves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Input.h"
+#include "engine/persist/TemporaryDataDirectory.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/foundations/views/Random.h"
+#include "game/race/AIPlayerController.h"
+#include "game/race/Player.h"
+#include "game/race/PlayerController.h"
+#include "game/race/VehicleKind.h"
+#include "game/session/Session.h"
+#include "game/session/StatsRace.h"
+#include "game/standing/PlayerJoystickView.h"
+#include "game/track/Fly.h"
+#include "game/track/Pile.h"
+#include "game/track/Transformer.h"
+#include "game/track/Turn.h"
+#include "game/track/Wall.h"
+
+namespace {
+
+// The joystick's stand-in: one steering value per physics step.
+class LaneScript : public engine::Component {
+ public:
+  engine::Ref<PlayerController> controller;
+  std::function<float(float z)> lane;  // the x to keep at track position z
+  void OnPhysicsStep() override {
+    PlayerController* pc = controller.Get();
+    if (!pc || !lane) return;
+    const glm::vec3 p = pc->transform().position();
+    const float steer = std::clamp((lane(p.z) - p.x) * 0.5f, -1.0f, 1.0f);
+    pc->Drive(steer == 0 ? 0.01f : steer);  // a zero input would not start the race
+  }
+};
+
+class LevelRun : public ::testing::Test {
+ protected:
+  // Boots the game on the real content at `stage` and waits, before the
+  // race, until the level is in.
+  void Load(int stage) {
+    Orbek::Random::Random::SetGlobalSeed(1);
+    StartAtStage(stage);
+    engine::Input::SetScreenSize(540, 960);
+    game = std::make_unique<Session>(eng, RACER_SOURCE_CONTENT_DIR);
+    eng.SetFixedFrameTime(0.02f);
+    game->Start();
+    for (int f = 0; f < 300 && !controller; ++f) {
+      eng.Frame();
+      controller = eng.FindObjectOfType<PlayerController>();
+    }
+    ASSERT_TRUE(controller);
+    eng.RunFrames(3);
+    human = controller->GetComponent<Player>();
+    for (Transformer* t : eng.FindObjectsOfType<Transformer>()) pairs.push_back(t);
+    std::sort(pairs.begin(), pairs.end(),
+              [](Transformer* a, Transformer* b) { return a->transform().position().z < b->transform().position().z; });
+  }
+  // Takes the steering from the joystick and keeps the human on `lane`.
+  void Steer(std::function<float(float)> lane) {
+    if (auto* view = eng.FindObjectOfType<PlayerJoystickView>()) view->SetEnabled(false);
+    auto* script = eng.CreateObject("Lane Script")->AddComponent<LaneScript>();
+    script->controller = controller;
+    script->lane = std::move(lane);
+  }
+  // Frames until the human is past `z` (false after `seconds`).
+  bool DriveTo(float z, float seconds = 30) {
+    for (int f = 0; f < static_cast<int>(seconds / 0.02f); ++f) {
+      if (human->transform().position().z >= z) return true;
+      eng.Frame();
+    }
+    return false;
+  }
+  static float GateX(Transformer* pair, bool left) {
+    return (left ? pair->leftGate : pair->rightGate)->transform().position().x;
+  }
+  std::string Kind() const { return KindName(*human->CurrentVehicle()); }
+
+  engine::TemporaryDataDirectory data;
+  engine::Engine eng;
+  std::unique_ptr<Session> game;
+  engine::Ref<PlayerController> controller;
+  Player* human = nullptr;
+  std::vector<Transformer*> pairs;
+};
+
+TEST_F(LevelRun, AGatePairSwapsTheRacerOnceKeepingSpeedAndBoostsAndTheCameraFollowsTheNewTurn) {
+  Load(0);
+  ASSERT_GE(pairs.size(), 2u) << "Track01 offers two gate pairs";
+  Transformer* pair = pairs[0];
+  const float gateZ = pair->transform().position().z;
+  const std::string offered = KindName(pair->optionRight);
+  ASSERT_NE(offered, "Car");
+  Steer([&](float) { return GateX(pair, false); });
+
+  int switches = 0;
+  engine::Ref<Vehicle> before;
+  float speedBefore = -1, speedAfter = -2;
+  int boostsBefore = -1, boostsAfter = -2;
+  human->OnSwitched.Add([&](Vehicle* next) {
+    ++switches;
+    // The old vehicle goes at the end of the frame: both are there to compare.
+    if (Vehicle* old = before.Get()) {
+      speedBefore = old->Speed();
+      boostsBefore = old->NumBoosts();
+    }
+    speedAfter = next->Speed();
+    boostsAfter = next->NumBoosts();
+  });
+  ASSERT_TRUE(DriveTo(gateZ - 8));
+  human->Boost();
+  before = human->CurrentVehicle();
+  ASSERT_TRUE(DriveTo(gateZ + 20));
+  EXPECT_EQ(switches, 1);
+  EXPECT_EQ(Kind(), offered);
+  EXPECT_GT(speedBefore, 10);
+  EXPECT_EQ(speedAfter, speedBefore) << "speed carried over";
+  EXPECT_GE(boostsBefore, 1);
+  EXPECT_EQ(boostsAfter, boostsBefore) << "and the boosts";
+  EXPECT_EQ(human->CurrentVehicle()->SwitchOrigin(), pair->rightGate->transform().position());
+
+  engine::GameObject* view = eng.FindObjectByName("Game View");
+  ASSERT_NE(view, nullptr);
+  auto* camera = view->GetComponent<engine::VirtualCamera>();
+  Turn* turn = human->CurrentVehicle()->GetComponentInChildren<Turn>();
+  ASSERT_NE(turn, nullptr) << "every kind carries a Turn";
+  EXPECT_EQ(camera->follow.Get(), &turn->transform()) << "the race camera follows the new vehicle's Turn";
+  EXPECT_EQ(camera->lookAt.Get(), &human->CurrentVehicle()->transform());
+}
+
+TEST_F(LevelRun, AFlyerHoldsItsHeightAboveTheGateOverWhateverLiesBelow) {
+  Load(0);
+  ASSERT_GE(pairs.size(), 2u);
+  Transformer* pair = pairs[1];
+  ASSERT_EQ(KindName(pair->optionLeft), "Flyer");
+  const float gateZ = pair->transform().position().z;
+  Steer([&](float z) { return z < gateZ - 30 ? 3.0f : GateX(pair, true); });
+  ASSERT_TRUE(DriveTo(gateZ + 35));
+  ASSERT_EQ(Kind(), "Flyer");
+  Fly* fly = human->CurrentVehicle()->GetComponentInChildren<Fly>();
+  ASSERT_NE(fly, nullptr);
+  const float cruise = pair->leftGate->transform().position().y + fly->flightHeight;
+  float lowest = 1e9f, highest = -1e9f;
+  for (int f = 0; f < 60; ++f) {  // over the barricades and the wall of that stretch
+    eng.Frame();
+    lowest = std::min(lowest, human->transform().position().y);
+    highest = std::max(highest, human->transform().position().y);
+  }
+  EXPECT_NEAR(lowest, cruise, 0.3f);
+  EXPECT_NEAR(highest, cruise, 0.3f);
+}
+
+TEST_F(LevelRun, AITheRivalsTakeDifferentPathsFromTheGrid) {
+  Load(2);
+  std::set<const engine::Spline*> paths;
+  std::vector<AIPlayerController*> rivals = eng.FindObjectsOfType<AIPlayerController>();
+  ASSERT_EQ(rivals.size(), 3u);
+  for (AIPlayerController* ai : rivals) {
+    EXPECT_NE(ai->CurrentSpline(), nullptr) << "handed a path by the switcher over the grid, before the start";
+    paths.insert(ai->CurrentSpline());
+  }
+  EXPECT_EQ(paths.size(), 3u) << "three paths for three rivals";
+  // Past the next switcher they take different ones again.
+  Steer([](float) { return -1.5f; });
+  const float next = 130;
+  auto allPast = [&] {
+    return std::all_of(rivals.begin(), rivals.end(), [&](AIPlayerController* ai) { return ai->transform().position().z > next; });
+  };
+  for (int f = 0; f < 1500 && !allPast(); ++f) eng.Frame();
+  ASSERT_TRUE(allPast());
+  paths.clear();
+  for (AIPlayerController* ai : rivals) paths.insert(ai->CurrentSpline());
+  EXPECT_EQ(paths.size(), 3u);
+}
+
+TEST_F(LevelRun, ATanksShellBreaksAWallAheadOfIt) {
+  Load(1);
+  Transformer* pair = pairs[0];
+  ASSERT_EQ(KindName(pair->optionLeft), "Tank");
+  engine::GameObject* wallObject = nullptr;
+  for (Wall* w : eng.FindObjectsOfType<Wall>())
+    if (w->transform().position().x < 0 && w->transform().position().z > pair->transform().position().z)
+      wallObject = &w->gameObject();
+  ASSERT_NE(wallObject, nullptr) << "a wall on the tank's side of Track02";
+  const float wallZ = wallObject->transform().position().z;
+  Steer([&](float) { return wallObject->transform().position().x; });
+  float brokenAt = -1;
+  for (int f = 0; f < 1500 && brokenAt < 0; ++f) {
+    eng.Frame();
+    if (!wallObject->GetComponent<Wall>()) brokenAt = human->transform().position().z;
+  }
+  ASSERT_EQ(Kind(), "Tank");
+  ASSERT_GE(brokenAt, 0) << "the wall broke";
+  EXPECT_LT(brokenAt, wallZ - 8) << "by a shell, well before the tank got there";
+}
+
+TEST_F(LevelRun, ThePileByTheStartSwitchesItsTargetOffAndDropsOneSlice) {
+  Load(0);
+  Pile* pile = eng.FindObjectOfType<Pile>();
+  ASSERT_NE(pile, nullptr);
+  const int slices = static_cast<int>(pile->Slices.size());
+  // The level has been in for a few frames: the pile already stands on its
+  // target, which is off (so it is looked for among the inactive too).
+  engine::GameObject* target = nullptr;
+  for (engine::BoxCollider* c : eng.FindObjectsOfType<engine::BoxCollider>(true))
+    if (c->gameObject().Name() == "Slice Pile Target") target = &c->gameObject();
+  ASSERT_NE(target, nullptr);
+  eng.RunFor(2.5f);  // the race has not started: nothing else moves
+  EXPECT_FALSE(target->ActiveSelf()) << "the target is switched off";
+  EXPECT_EQ(pile->Count(), slices - 1) << "one slice let go";
+  EXPECT_FALSE(pile->Slices[0]->isKinematic()) << "the first one, which stays physical";
+  float below = -1;
+  for (const auto& s : pile->Held()) {
+    EXPECT_TRUE(s->isKinematic()) << "the others froze again";
+    EXPECT_GT(s->transform().position().y, below) << "stacked";
+    below = s->transform().position().y;
+  }
+  EXPECT_LT(pile->Held().back()->transform().position().y, 0.8f + 0.75f * (slices - 1) - 1.0f) << "after coming down";
+  EXPECT_TRUE(pile->gameObject().ActiveSelf()) << "slices are left, so the pile stays";
+}
+
+// A racer that never steers is never trapped, and loses most races on every
+// level but the first: the rivals choose their gates, it takes whatever is
+// in its lane and ploughs whatever stands there.
+TEST(IdleDriver, FinishesEveryLevelAndLosesMostPastTheFirst) {
+  for (int stage = 0; stage < 3; ++stage) {
+    int wins = 0;
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+      StatsRaceSettings s;
+      s.contentRoot = RACER_SOURCE_CONTENT_DIR;
+      s.stage = stage;
+      s.seed = seed;
+      s.skill = Autopilot::Skill::Idle();
+      s.capSeconds = 90;
+      const StatsRace r = PlayStatsRace(s);
+      SCOPED_TRACE(r.level + " seed " + std::to_string(seed) + " " + r.vehicles);
+      EXPECT_TRUE(r.error.empty()) << r.error;
+      EXPECT_GE(r.humanTime, 0) << "the idle racer crossed the line";
+      EXPECT_LT(r.humanTime, 45) << "no obstacle held it for long";
+      wins += r.place == 0;
+    }
+    if (stage > 0) EXPECT_LE(wins, 1) << "level " << stage + 1;
+  }
+}
+
+}  // namespace
