@@ -100,11 +100,11 @@ TEST(LevelCycle, FiveRacesSaveTheCoinsMoveTheBarAndPaceTheAdverts) {
   EXPECT_GT(total, 0) << "the autopilot collects coins";
 
   // The bar, by the stage raced: the first item completes at stage 1, the
-  // next at stage 3.
-  const std::pair<float, float> bar[] = {{0, 0.5f}, {0.5f, 1}, {0, 0.5f}, {0.5f, 1}};
+  // next at stage 3, the third at stage 6.
+  const std::pair<float, float> bar[] = {{0, 0.5f}, {0.5f, 1}, {0, 0.5f}, {0.5f, 1}, {0, 1 / 3.0f}, {1 / 3.0f, 2 / 3.0f}};
   for (const Race& r : races) {
     const int stage = r.result.stageAfter - (r.result.place == 0 ? 1 : 0);
-    ASSERT_LT(stage, 4);
+    ASSERT_LT(stage, 6);
     EXPECT_FLOAT_EQ(r.prev, bar[stage].first) << "race " << r.result.number;
     EXPECT_FLOAT_EQ(r.current, bar[stage].second) << "race " << r.result.number;
   }
