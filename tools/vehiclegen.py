@@ -202,7 +202,7 @@ def wheel(name, x, z, radius=0.28, width=0.3):
 
 
 def write_car():
-    body = node("Body", comps=[{"type": "Lean", "lean": 4, "leanLerp": 8}], children=[
+    body = node("Body", comps=[{"type": "Lean", "lean": 2.5, "leanLerp": 8}], children=[
         part("Shell", [0, 0.5, 0], [1.3, 0.5, 2.3], "box", BODY, oid="body", shadow=True),
         part("Cabin", [0, 0.92, -0.25], [1.0, 0.38, 1.1], "box", CABIN),
         part("Spoiler", [0, 0.95, -1.05], [1.2, 0.08, 0.3], "box", mat("Dark")),
@@ -219,7 +219,7 @@ def write_car():
 
 def write_flyer():
     body = node("Pitch", comps=[{"type": "Pitch"}], children=[
-        node("Body", comps=[{"type": "Lean", "lean": 8, "leanLerp": 6}], children=[
+        node("Body", comps=[{"type": "Lean", "lean": 3, "leanLerp": 6}], children=[
             part("Fuselage", [0, 0.45, 0], [0.7, 1.2, 0.7], "capsule", BODY, rot=[90, 0, 0], oid="body", shadow=True),
             part("Canopy", [0, 0.78, 0.35], [0.45, 0.3, 0.7], "sphere", mat("Glass")),
             part("Wing", [0, 0.45, 0.1], [3.2, 0.08, 0.7], "box", BODY, oid="wing"),
@@ -243,7 +243,7 @@ def write_tank():
         part("Barrel", [0, 0.15, 0.85], [0.16, 1.1, 0.16], "cylinder", mat("Dark"), rot=[90, 0, 0]),
         node("Muzzle", [0, 0.15, 1.6], oid="muzzle"),
     ])
-    hull = node("Hull", comps=[{"type": "Lean", "lean": 2, "leanLerp": 6}], children=[
+    hull = node("Hull", comps=[{"type": "Lean", "lean": 1, "leanLerp": 6}], children=[
         part("Deck", [0, 0.62, 0], [1.4, 0.45, 2.3], "box", BODY, oid="body", shadow=True),
         part("Track L", [-0.68, 0.3, 0], [0.36, 0.5, 2.5], "box", mat("Track")),
         part("Track R", [0.68, 0.3, 0], [0.36, 0.5, 2.5], "box", mat("Track")),
@@ -257,7 +257,7 @@ def write_tank():
 
 
 def write_rocket():
-    body = node("Body", comps=[{"type": "Lean", "lean": 6, "leanLerp": 4}], children=[
+    body = node("Body", comps=[{"type": "Lean", "lean": 3, "leanLerp": 4}], children=[
         part("Hull", [0, 0.45, 0], [0.8, 1.4, 0.8], "capsule", BODY, rot=[90, 0, 0], oid="body", shadow=True),
         part("Nose", [0, 0.45, 1.25], [0.55, 0.55, 0.7], "sphere", mat("Metal")),
         part("Fin L", [-0.55, 0.4, -0.8], [0.5, 0.06, 0.6], "box", BODY, oid="fin-l"),
