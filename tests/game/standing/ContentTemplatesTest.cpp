@@ -5,6 +5,7 @@
 #include <string>
 
 #include "StandingFixture.h"
+#include "engine/content/LayerNames.h"
 #include "engine/core/Input.h"
 #include "engine/core/TextAsset.h"
 #include "engine/ui/Joystick.h"
@@ -20,6 +21,7 @@
 namespace {
 
 struct ContentTemplatesTest : standingtest::StandingFixture {
+  ContentTemplatesTest() { engine::content::LoadLayerSettings("layers.json"); }  // real templates name their layers
   engine::GameObject* Place(const char* path) {
     auto tmpl = engine::ObjectTemplate::Load(path);
     for (const engine::ContentError& e : tmpl->Check()) ADD_FAILURE() << e.what();

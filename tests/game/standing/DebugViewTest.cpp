@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/LayerNames.h"
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
 #include "engine/core/Template.h"
@@ -54,6 +55,7 @@ VehicleTemplate Flyer() {
 class DebugViewTest : public RaceTest {
  protected:
   DebugViewTest() {
+    engine::content::LoadLayerSettings("layers.json");  // the panel's vehicle kinds name their layers
     engine::Input::SetScreenSize(540, 960);
     eng.CreateObject("Steering")->AddComponent<engine::Joystick>()->SetVisible(false);
     Racer("Rival", {4, 0, 0}, Driver::AI);  // first in the scene: the panel still takes the human
