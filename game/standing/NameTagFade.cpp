@@ -56,7 +56,20 @@ bool NameTagFade::Covers() const {
   const Player* player = human->GetComponent<Player>();
   const Vehicle* vehicle = player ? player->CurrentVehicle() : nullptr;
   if (!vehicle) return false;
-  std::optional<engine::UiBox> car = ScreenBoxOf(*vehicle, *camera, canvas->Scale());
+  // Every tag asks about the same car in a frame: work its box out once.
+  struct Seen {
+    std::uint64_t engine = 0;
+    long long frame = -1;
+    engine::ObjectId vehicle;
+    float scale = 0;
+    std::optional<engine::UiBox> box;
+  };
+  static Seen seen;
+  const std::uint64_t engineId = engine::Engine::Current().Id();
+  const long long frame = engine::Time::FrameCount();
+  if (seen.engine != engineId || seen.frame != frame || !(seen.vehicle == vehicle->Id()) || seen.scale != canvas->Scale())
+    seen = {engineId, frame, vehicle->Id(), canvas->Scale(), ScreenBoxOf(*vehicle, *camera, canvas->Scale())};
+  std::optional<engine::UiBox> car = seen.box;
   if (!car) return false;
   car->min -= glm::vec2(margin);
   car->max += glm::vec2(margin);
