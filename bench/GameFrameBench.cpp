@@ -1,5 +1,6 @@
-// The real game drawn at 720x1280 on this machine's GL: Track01 from
-// content, its HUD and cameras, the autopilot racing. Reports the median and
+// The real game drawn at 720x1280 on this machine's GL: a level from
+// content (argument: the stage; 0 is Track01, 2 is Track03 with flyers and
+// tanks firing), its HUD and cameras, the autopilot racing. Reports the median and
 // 99th percentile of whole frames (simulation, UI and drawing together), and
 // the CPU time of the whole process per frame (the software renderer's
 // threads included): the work itself, which a busy machine disturbs less.
@@ -30,6 +31,8 @@ void RenderGameLevel(benchmark::State& state) {
   engine::PersistentData::SetDirectory(dir);
   Orbek::Random::Random::SetGlobalSeed(11);
   engine::Input::SetScreenSize(720, 1280);
+  const int stage = static_cast<int>(state.range(0));
+  if (stage > 0) StartAtStage(stage);
   {
     engine::Engine eng;
     auto& rs = eng.Subsystem<engine::RenderSystem>();
@@ -45,7 +48,10 @@ void RenderGameLevel(benchmark::State& state) {
         eng.Frame();
         rs.Finish();
       };
-      for (int i = 0; i < 90; ++i) step();  // start-up scene, main scene, level, first glyphs
+      // Start-up scene, main scene, level, first glyphs; on a later level on
+      // into the race, where the gates have handed out their kinds.
+      const int warmUp = stage > 0 ? 90 + 300 : 90;
+      for (int i = 0; i < warmUp; ++i) step();
       auto processCpu = [] {
         timespec ts{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -73,6 +79,6 @@ void RenderGameLevel(benchmark::State& state) {
   engine::PersistentData::SetDirectory({});
   engine::Log::SetQuiet(false);
 }
-BENCHMARK(RenderGameLevel)->Name("Render/GameLevel720x1280")->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderGameLevel)->Name("Render/GameLevel720x1280")->Arg(0)->Arg(2)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace

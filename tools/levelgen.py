@@ -594,12 +594,12 @@ def pile(name, x, z, slices, pal):
         refs.append({"ref": "%s-slice-%d" % (sid, i), "component": "Rigidbody"})
         out.append({"name": "%s Slice %d" % (name, i), "id": "%s-slice-%d" % (sid, i), "layer": "TrackElements",
                     "position": [x, 0.8 + 0.75 * i, z], "scale": [1.6, 0.34, 1.6],
-                    "components": [{"type": "Rigidbody", "mass": 2, "isKinematic": True},
+                    "components": [{"type": "Rigidbody", "mass": 2, "isKinematic": True, "sleepWhenResting": True},
                                    {"type": "BoxCollider"},
                                    mesh("cylinder", mat(pal, "AccentB" if i % 2 else "Accent"), i == 0)]})
     out.append({"name": name, "layer": "PileTargets", "position": [x, 0, z],
                 "components": [{"type": "Rigidbody", "mass": 10000, "useGravity": False,
-                                "constraints": "FreezeAll"},
+                                "constraints": "FreezeAll", "sleepWhenResting": True},
                                {"type": "BoxCollider", "isTrigger": True, "center": [0, 1.5, 0], "size": [1.2, 3, 1.2]},
                                {"type": "Pile", "Slices": refs}]})
     # The verge has no ground of its own to land on: a plinth.

@@ -190,14 +190,17 @@ def vehicle(kind, collider, settings, extra_comps, model_comps, parts, renderers
     write("templates/vehicles/%s.json" % kind, {"objects": [root]})
 
 
-def wheel(name, x, z, radius=0.28, width=0.3):
-    # The spring probes down from axle height; the wheel object sits where it
-    # meets the road and the tyre one radius above it.
+def axle(name, z, track=0.68, radius=0.28, width=0.3):
+    """Two wheels on one spring: the probe down from axle height sets both
+    (on a flat road the two sides agree, and it is one ray instead of two).
+    The axle sits where the probe meets the road and the tyres one radius
+    above it."""
     return [
-        node("Spring " + name, [x, radius + 0.15, z],
-             [{"type": "Spring", "wheel": {"ref": "wheel-" + name}, "springDistance": 0.6}]),
-        node("Wheel " + name, [x, 0, z], oid="wheel-" + name, children=[
-            part("Tyre", [0, radius, 0], [radius * 2, width, radius * 2], "cylinder", WHEEL, rot=[0, 0, 90])]),
+        node("Spring " + name, [0, radius + 0.15, z],
+             [{"type": "Spring", "wheel": {"ref": "axle-" + name.lower()}, "springDistance": 0.6}]),
+        node("Axle " + name, [0, 0, z], oid="axle-" + name.lower(), children=[
+            part("Tyre L", [-track, radius, 0], [radius * 2, width, radius * 2], "cylinder", WHEEL, rot=[0, 0, 90]),
+            part("Tyre R", [track, radius, 0], [radius * 2, width, radius * 2], "cylinder", WHEEL, rot=[0, 0, 90])]),
     ]
 
 
@@ -209,7 +212,7 @@ def write_car():
         part("Light L", [-0.42, 0.55, 1.16], [0.25, 0.12, 0.04], "box", mat("Glass")),
         part("Light R", [0.42, 0.55, 1.16], [0.25, 0.12, 0.04], "box", mat("Glass")),
     ])
-    wheels = wheel("FL", -0.68, 0.75) + wheel("FR", 0.68, 0.75) + wheel("RL", -0.68, -0.75) + wheel("RR", 0.68, -0.75)
+    wheels = axle("Front", 0.75) + axle("Rear", -0.75)
     vehicle("Car", [[0, 0.45, 0], [1.3, 0.9, 2.3]],
             {"maxSteeringAngle": 30, "steeringLerpSpeed": 8, "constSpeed": True, "speed": 14,
              "speedLerpSpeed": 1, "boostFactor": 1.25, "brakeDuration": 2},

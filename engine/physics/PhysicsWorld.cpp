@@ -249,6 +249,11 @@ void PhysicsWorldImpl::AddBody(Rigidbody& rb) {
   rb.state_ = s.get();
   rb.transform().MarkPhysicsRelevant();
   ApplySleepPolicy(*s);
+  // A prop that starts out at rest (a level's crates, a barricade's boxes)
+  // may sleep after half a second of stillness rather than two: a level of
+  // loose props would otherwise be simulated whole for its first seconds.
+  // One placed in the air moves at once and is not held back.
+  s->quickRest = rb.sleepWhenResting_ && !rb.isKinematic_;
   bodies.push_back(std::move(s));
   bodiesDirty = true;
   MarkSubtreeDirty(rb.gameObject());
@@ -729,6 +734,12 @@ void PhysicsWorldImpl::PrepareStep(float dt) {
   for (auto& bp : bodies) {
     BodyState& b = *bp;
     if (!b.inWorld) continue;
+    if (b.quickRest) {
+      // Bullet lets a still body sleep once this has counted up to its
+      // global two seconds; starting the count here leaves half a second.
+      if (!b.rb->isKinematic_) b.body->setDeactivationTime(1.5f);
+      b.quickRest = false;
+    }
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
     if (rb.isKinematic_) {

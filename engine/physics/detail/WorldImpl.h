@@ -64,6 +64,7 @@ struct BodyState {
   Rigidbody* rb = nullptr;
   ObjectId id;
   std::uint64_t key = 0;  // KeyOf the body
+  bool quickRest = false;  // a prop made at rest: the first time in the world it may sleep soon
   std::size_t index = 0;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;

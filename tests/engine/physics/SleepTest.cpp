@@ -39,6 +39,17 @@ TEST_F(SleepTest, RestingPropsSleepDrivenBodiesNever) {
   EXPECT_GT(prop->transform().position().z, 0.3f);
 }
 
+TEST_F(SleepTest, APropPlacedAtRestSleepsSoonAndOneInTheAirLandsFirst) {
+  engine::Rigidbody* resting = Box("Crate", {0, 0.5f, 0}, true);  // on the ground
+  engine::Rigidbody* dropped = Box("Dropped", {5, 3.0f, 0}, true);
+  eng.RunFor(0.8f);
+  EXPECT_TRUE(resting->IsSleeping()) << "still from the start: no two seconds' wait";
+  EXPECT_FALSE(dropped->IsSleeping()) << "still falling";
+  eng.RunFor(3.0f);
+  EXPECT_NEAR(dropped->transform().position().y, 0.5f, 0.05f) << "it landed before it slept";
+  EXPECT_TRUE(dropped->IsSleeping());
+}
+
 TEST_F(SleepTest, ASleepingPropWakesWhenSomethingRunsIntoIt) {
   engine::Rigidbody* prop = Box("Brick", {0, 0.6f, 0}, true);
   eng.RunFor(4.0f);
