@@ -32,7 +32,20 @@ CLI::Validator Number(double lo, double hi) {
         if (!IsFinite(text, value) || value < lo || value > hi) return "wants " + range + ", not '" + text + "'";
         return {};
       },
-      fmt::format("{}..{}", lo, hi));
+      "");
+}
+
+CLI::Validator OneOf(std::vector<std::string> words) {
+  std::string listed;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    listed += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+  return CLI::Validator(
+      [words, listed](std::string& text) -> std::string {
+        for (const std::string& w : words)
+          if (text == w) return {};
+        return "wants " + listed + ", not '" + text + "'";
+      },
+      "");
 }
 
 void CheckEveryFlag(CLI::App& cli) {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace app {
 
@@ -33,8 +34,12 @@ CLI::Validator WholeNumber(T lo, T hi) {
           return "wants " + range + ", not '" + text + "'";
         return {};
       },
-      std::to_string(lo) + ".." + std::to_string(hi));
+      // The help says the range in words; CLI11 would add "1..1000000" to the value's name.
+      "");
 }
+
+// One of a few words: "--ads wants fill, fail or none, not 'x'".
+CLI::Validator OneOf(std::vector<std::string> words);
 
 // A finite number in [lo, hi]: "--fps wants a number from 1 to 1000, not 'inf'".
 CLI::Validator Number(double lo, double hi);

@@ -65,6 +65,10 @@ bool ContentIsPlayable(const std::string& root) {
   return false;
 }
 
+// How long the autopilot leaves a screen up in a window once it has settled
+// (the unlock bar filled): time to read the place and see the picture.
+constexpr float kWatchedScreenSeconds = 1.5f;
+
 }  // namespace
 
 // The windowed game between two iterations of the main loop. The step owns
@@ -170,6 +174,8 @@ int Run(const Options& o) {
   // Drawn frames come between physics steps: show the bodies in between.
   engine.Subsystem<engine::PhysicsWorld>().SetInterpolation(true);
   auto run = std::make_shared<WindowedRun>(o, std::move(owned), std::move(session));
+  // Someone watches a window: each screen stays up long enough to be seen.
+  run->pilot.SetScreenDwell(kWatchedScreenSeconds);
   if (o.screenshot.empty()) {
     const auto& window = render->GetWindow();
     run->pacer = std::make_unique<engine::FramePacer>(engine::FramePacing{

@@ -2,7 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <fmt/format.h>
+
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 #include <limits>
 #include <regex>
 
@@ -11,23 +15,35 @@
 
 namespace app {
 
+namespace {
+constexpr const char* kSeeHelp = "Run 'racer --help' for the flags.\n";
+}
+
 std::optional<int> Parse(int argc, char** argv, Options& o) {
   CLI::App cli{"A racing game: steer by dragging, race three rivals to the finish.", "racer"};
   cli.set_version_flag("--version", std::string("racer ") + engine::Application::Version());
   std::string window;
   std::uint64_t seed = 0;
   int level = 0;
+  // The help names each value by what it is (N, DIR, FILE) and says its
+  // range in words, as the refusals do.
+  auto range = [](auto lo, auto hi) { return fmt::format("{} to {}", lo, hi); };
+  constexpr int kMaxRaces = 1000000, kMaxFrames = 1000000, kMaxStatsSeeds = 100000, kMaxJobs = 1024, kMaxFps = 1000;
+  constexpr int kMaxStage = std::numeric_limits<int>::max();
+  constexpr std::uint64_t kMaxSeed = std::numeric_limits<std::uint64_t>::max();
   cli.add_flag("--headless", o.headless, "No window: the autopilot plays as fast as the CPU allows");
-  cli.add_option("--races", o.races, "Stop after N finished races (headless default: 3)")
-      ->check(WholeNumber(1, 1000000));
-  auto* seedOpt = cli.add_option("--seed", seed, "Seed for every random generator (same seed, same races)")
-                      ->check(WholeNumber<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max()));
+  cli.add_option("--races", o.races, "Stop after N finished races, " + range(1, kMaxRaces) + " (headless default: 3)")
+      ->check(WholeNumber(1, kMaxRaces));
+  auto* seedOpt = cli.add_option("--seed", seed,
+                                 "Seed every random generator, " + range(0, kMaxSeed) + ": the same seed, the same races")
+                      ->check(WholeNumber<std::uint64_t>(0, kMaxSeed));
   cli.add_option("--data-dir", o.dataDir, "Folder for the save game and event queues");
-  auto* levelOpt = cli.add_option("--level", level, "Start at this stage (0 is the first level)")
-                       ->check(WholeNumber(0, std::numeric_limits<int>::max()));
-  cli.add_option("--window", window, "Window size WxH, e.g. 540x960");
-  cli.add_option("--screenshot", o.screenshot, "Write frame N (see --frames) as a PNG file and exit");
-  cli.add_option("--frames", o.frames, "Frames to render before the screenshot")->check(WholeNumber(1, 1000000));
+  auto* levelOpt = cli.add_option("--level", level, "Start at this stage, " + range(0, kMaxStage) + " (0 is the first level)")
+                       ->check(WholeNumber(0, kMaxStage));
+  cli.add_option("--window", window, "Window size, each side 100 to 16384 pixels (default 540x960)");
+  cli.add_option("--screenshot", o.screenshot, "Render --frames frames, write the last as a PNG file and exit");
+  cli.add_option("--frames", o.frames, "Frames to render before the screenshot, " + range(1, kMaxFrames) + " (default 60)")
+      ->check(WholeNumber(1, kMaxFrames));
   cli.add_flag("--check-content", o.checkContent, "Load every scene and template, report every error");
   cli.add_option("--content", o.contentDir, "The content folder (default: the one the game was built with)");
   // The window's sound, input and pacing.
@@ -35,17 +51,27 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   cli.add_flag("--autopilot", o.autopilot, "In the window: the headless autopilot plays, at real speed");
   cli.add_flag("--tuning", o.tuning, "The tuning panel in a release build (development builds always show it)");
   int fps = 0;
-  auto* fpsOpt = cli.add_option("--fps", fps, "Frames a second at most (default: the display's vsync, or 60); 0 for no limit")
-                     ->check(WholeNumber<int>(0, 1000));
-  cli.add_option("--ads", o.ads, "The ad service stand-in: fill (adverts show), fail (requests fail) or none (no fill)")
-      ->check(CLI::IsMember({"fill", "fail", "none"}));
+  auto* fpsOpt = cli.add_option("--fps", fps,
+                                "Frames a second at most, " + range(0, kMaxFps) +
+                                    " (default: the display's vsync, or 60); 0 for no limit")
+                     ->check(WholeNumber<int>(0, kMaxFps));
+  cli.add_option("--ads", o.ads, "The ad service stand-in: fill (adverts show, the default), fail (requests fail) or "
+                                 "none (no fill)")
+      ->check(OneOf({"fill", "fail", "none"}));
   auto* statsOpt = cli.add_option("--stats", o.stats,
-                                  "Race statistics: every level with seeds 1..N for three drivers; "
-                                  "writes stats.json and stats.png in the data folder, never a save")
-                       ->check(WholeNumber(1, 100000));
-  auto* jobsOpt = cli.add_option("--jobs", o.jobs, "Worker processes for --stats (default: one per core)")
-                      ->check(WholeNumber(1, 1024));
-  CheckEveryFlag(cli);  // after every flag is added
+                                  fmt::format("Race statistics: every level with seeds 1 to N (N up to {}) for three "
+                                              "drivers; writes stats.json and stats.png in the data folder, never a save",
+                                              kMaxStatsSeeds))
+                       ->check(WholeNumber(1, kMaxStatsSeeds));
+  auto* jobsOpt = cli.add_option("--jobs", o.jobs,
+                                 "Worker processes for --stats, " + range(1, kMaxJobs) + " (default: one per core)")
+                      ->check(WholeNumber(1, kMaxJobs));
+  CheckEveryFlag(cli);  // after every flag is added, before the names below replace the types it reads
+  for (const auto& [flag, name] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"--races", "N"}, {"--seed", "S"}, {"--data-dir", "DIR"}, {"--level", "N"}, {"--window", "WxH"},
+           {"--screenshot", "FILE"}, {"--frames", "N"}, {"--content", "DIR"}, {"--fps", "N"}, {"--ads", "MODE"},
+           {"--stats", "N"}, {"--jobs", "J"}})
+    cli.get_option(flag)->type_name(name);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -54,12 +80,16 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
     return cli.exit(e);
   } catch (const CLI::ParseError& e) {
     std::string why = e.what();
+    // CLI11's "--races: 1 required N missing" is a value left out.
+    if (const std::size_t colon = why.find(": 1 required "); why.starts_with("--") && colon != std::string::npos &&
+                                                               why.ends_with(" missing"))
+      why = why.substr(0, colon) + " needs a value";
     // "--races: wants ..." reads better as "--races wants ...".
     if (const std::size_t colon = why.find(": "); why.starts_with("--") && colon != std::string::npos &&
                                                   (why.compare(colon + 2, 6, "wants ") == 0 ||
                                                    why.compare(colon + 2, 6, "needs ") == 0))
       why.replace(colon, 2, " ");
-    std::fprintf(stderr, "racer: %s\nRun 'racer --help' for the flags.\n", why.c_str());
+    std::fprintf(stderr, "racer: %s\n%s", why.c_str(), kSeeHelp);
     return 2;
   }
   if (*seedOpt) o.seed = seed;
@@ -67,14 +97,15 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   if (*levelOpt) o.level = level;
   if (!window.empty()) {
     std::smatch m;
-    if (!std::regex_match(window, m, std::regex(R"((\d{2,5})x(\d{2,5}))"))) {
-      std::fprintf(stderr, "racer: --window wants WIDTHxHEIGHT, e.g. 540x960, not '%s'\n", window.c_str());
+    if (!std::regex_match(window, m, std::regex(R"((\d{1,9})x(\d{1,9}))"))) {
+      std::fprintf(stderr, "racer: --window wants WIDTHxHEIGHT, e.g. 540x960, not '%s'\n%s", window.c_str(), kSeeHelp);
       return 2;
     }
     o.width = std::stoi(m[1]);
     o.height = std::stoi(m[2]);
     if (o.width < 100 || o.height < 100 || o.width > 16384 || o.height > 16384) {
-      std::fprintf(stderr, "racer: --window wants each side from 100 to 16384 pixels, not '%s'\n", window.c_str());
+      std::fprintf(stderr, "racer: --window wants each side from 100 to 16384 pixels, not '%s'\n%s", window.c_str(),
+                   kSeeHelp);
       return 2;
     }
   }

@@ -47,6 +47,7 @@ Engine::~Engine() {
   // see a working engine.
   Engine* saved = g_current;
   g_current = this;
+  shuttingDown_ = true;
   while (!scenes_.empty()) UnloadScene(Scene(scenes_.back()->handle));
   if (persistent_) UnloadScene(Scene(persistent_->handle));
   routines_.clear();

@@ -71,6 +71,10 @@ class Engine {
   static Engine* CurrentOrNull();
   // Unique per engine made in this process (engines in tests can share an address).
   std::uint64_t Id() const { return id_; }
+  // True while the engine unloads everything on its way out: OnDestroy hooks
+  // can tell the end of the game from a scene load, and skip what matters
+  // only to a game that goes on.
+  bool IsShuttingDown() const { return shuttingDown_; }
 
   // ---- time and loop ------------------------------------------------------
   TimeState& time() { return time_; }
@@ -296,6 +300,7 @@ class Engine {
   std::uint64_t tickVersion_[3] = {~0ull, ~0ull, ~0ull};
   mutable std::unordered_map<std::type_index, FindCache> findCache_[2];
   int destroying_ = 0;  // depth of destructions under way
+  bool shuttingDown_ = false;
   int activeScene_ = 0;
   int nextSceneHandle_ = 1;
   std::vector<BuildEntry> buildList_;

@@ -71,9 +71,11 @@ void UnlockView::ShowProgress() {
 }
 
 engine::Sequence UnlockView::Fill() {
+  filling = true;
   if (engine::Animator* a = animator.Get()) a->SetTrigger(changedHash);
   co_yield std::make_shared<Orbek::CustomYields::Lerp>(animDuration, prevProgress, currentProgress,
                                                        [this](float v) { Step(v); });
+  filling = false;
   if (currentProgress >= 1)
     if (engine::Animator* a = animator.Get()) a->SetTrigger(unlockedHash);
 }

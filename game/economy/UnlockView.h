@@ -53,6 +53,8 @@ class UnlockView : public Orbek::Views::View<> {
   float CurrentProgress() const { return currentProgress; }
   float PrevProgress() const { return prevProgress; }
   bool Finished() const { return finished; }
+  // The bar is still counting up to this race's progress.
+  bool Filling() const { return filling; }
 
   // "50 %": x as a whole percentage, halves to the even neighbour.
   static std::string PercentText(float x);
@@ -73,4 +75,5 @@ class UnlockView : public Orbek::Views::View<> {
   float prevProgress = 0;
   std::optional<Orbek::Tasks::Task<>> animTask;
   bool finished = false;  // the way on was taken: later presses change nothing
+  bool filling = false;
 };

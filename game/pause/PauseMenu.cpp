@@ -9,6 +9,7 @@
 #include "game/foundations/eventbus/EventBus.h"
 #include "game/levels/LevelMessages.h"
 #include "game/pause/SettingsWindow.h"
+#include "game/services/AdMediationManager.h"
 #include "game/services/EventManager.h"
 
 RACER_REGISTER_COMPONENT(PauseMenu);
@@ -52,16 +53,25 @@ void PauseMenu::OnDestroy() {
     platform_->focusChanged.Remove(focusToken_);
     platform_->backgroundChanged.Remove(backgroundToken_);
   }
-  // The scene goes (a reload): its pause must not outlive it.
-  if (IsPaused()) engine::Audio::SetPaused(false);
+  // The scene goes (a reload): its pause must not outlive it, nor what the
+  // pause told others (the banner would stay hidden for the rest of the run).
+  if (!IsPaused()) return;
+  engine::Audio::SetPaused(false);
+  if (engine::Engine::Current().IsShuttingDown()) return;
+  if (state_ == State::Settings) EventManager::TriggerEvent("Settings Window Closed");
+  EventManager::TriggerEvent("Resume Game");
 }
 
 void PauseMenu::OnFrame() {
-  if (engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetKeyDown(engine::Key::Back)) Back();
+  if (engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetKeyDown(engine::Key::Back))
+    if (!AdMediationManager::OnBackPressed()) Back();
 }
 
 void PauseMenu::Pause() {
   if (state_ != State::Running) return;
+  // An advert covers the whole screen: a pause screen beneath it would not
+  // be seen, and the advert's end leads on to the next level anyway.
+  if (AdMediationManager::IsShowingAd()) return;
   state_ = State::Paused;
   resumeTimeScale_ = engine::Time::TimeScale();
   engine::Time::SetTimeScale(0.0f);

@@ -15,9 +15,11 @@
 // Closed". Resuming restores the time scale found when pausing.
 //
 // The pause button hides while paused and once the level ends (the screens after a race have
-// their own buttons); Escape and Back pause there too. The menu lives in the
-// main scene and so ends with every reload; it never leaves the sound paused
-// behind it.
+// their own buttons); Escape and Back pause there too. While an advert is up
+// nothing pauses: Escape and Back go to the advert (closing it once its close
+// button shows), and losing focus leaves the advert to hold itself. The menu
+// lives in the main scene and so ends with every reload; it never leaves the
+// sound paused or the banner hidden behind it.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"

@@ -44,12 +44,20 @@ void CamerasManager::OnCreate() {
 }
 
 void CamerasManager::OnEnable() {
-  // Once: a second subscription would lengthen every zoom twice over.
+  // Once: a second subscription would lengthen every zoom twice over. The
+  // subscriptions outlive a disable, so the handlers themselves look: a
+  // director switched off leaves the cameras to whoever switched it off.
   if (!subscribed) {
     subscribed = true;
-    EventBus::Subscribe<::LevelStarted>(this, [this](::LevelStarted&) { LevelStarted(); });
-    EventBus::Subscribe<::LevelEnded>(this, [this](::LevelEnded&) { LevelEnded(); });
-    EventBus::Subscribe<PlayerBoosted>(this, [this](PlayerBoosted&) { EffectsOnTheCamera(); });
+    EventBus::Subscribe<::LevelStarted>(this, [this](::LevelStarted&) {
+      if (IsActiveAndEnabled()) LevelStarted();
+    });
+    EventBus::Subscribe<::LevelEnded>(this, [this](::LevelEnded&) {
+      if (IsActiveAndEnabled()) LevelEnded();
+    });
+    EventBus::Subscribe<PlayerBoosted>(this, [this](PlayerBoosted&) {
+      if (IsActiveAndEnabled()) EffectsOnTheCamera();
+    });
   }
   SetLive(true, false, false);
   engine::VirtualCamera* endCamera = _endLevelCamera.Get();
@@ -58,6 +66,13 @@ void CamerasManager::OnEnable() {
 }
 
 void CamerasManager::OnDisable() {
+  if (m_zoomed && !gameObject().ActiveInHierarchy()) {
+    // Switched off with its object: the zoom routine was stopped with it and
+    // would never play the zoom-out, leaving every later boost to lengthen
+    // a zoom that never ends.
+    m_zoomed = false;
+    if (engine::Animator* anim = m_anim.Get()) anim->Play(m_zoomOutAnimation);
+  }
   engine::VirtualCamera* endCamera = _endLevelCamera.Get();
   if (!endCamera) return;
   // While the level is torn down either side may be on its way out; moving

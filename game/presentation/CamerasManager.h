@@ -20,6 +20,10 @@
 // object and starts a zoom of 2 seconds of scaled time; every boost during
 // the zoom adds 2 seconds to its end; when the summed frame times reach the
 // length, "CameraZoomOut" is played. With the time scale at 0 the zoom lasts.
+//
+// A director that is switched off (component or object) reacts to none of
+// the three messages; one switched off with its object mid-zoom plays the
+// zoom-out then, as its routine stops there.
 #include <memory>
 #include <string>
 

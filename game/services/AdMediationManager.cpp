@@ -43,6 +43,9 @@ void AdMediationManager::Describe(engine::TypeBuilder<AdMediationManager>& t) {
 
 AdMediationManager* AdMediationManager::Current() { return Live().Get(); }
 
+bool AdMediationManager::IsShowingAd() { return sdk::ads::AdService::IsShowingAd(); }
+bool AdMediationManager::OnBackPressed() { return sdk::ads::AdService::OnBackPressed(); }
+
 void AdMediationManager::ResetForTests() {
   interstitialAskedAt = -1;
   ForgetRewarded();

@@ -46,6 +46,12 @@ class AdMediationManager : public engine::Component {
   static inline int interstitialVideosWatched = 0; // shown in this run
 
   bool BannerHidden() const { return hideBanner; }
+  // A full-screen advert is up: nothing of the game beneath it can be seen.
+  static bool IsShowingAd();
+  // Back (Escape) goes to an advert that is up, as on a phone: it closes the
+  // advert once its close button shows and does nothing before. True when
+  // an advert took the key.
+  static bool OnBackPressed();
   // The manager of the run, or null.
   static AdMediationManager* Current();
 

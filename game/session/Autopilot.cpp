@@ -15,6 +15,7 @@
 #include "game/race/Player.h"
 #include "game/race/PlayerController.h"
 #include "game/economy/CurrencyPickup.h"
+#include "game/economy/UnlockView.h"
 #include "game/race/VehicleKind.h"
 #include "game/track/Booster.h"
 #include "game/track/Finish.h"
@@ -263,8 +264,17 @@ bool Autopilot::TapContinue() {
     return false;
   }
   tapCooldown_ = kButtonLookInterval;
-  auto* ui = engine::Engine::Current().FindSubsystem<engine::UiSystem>();
-  for (engine::UiButton* b : engine::Engine::Current().FindObjectsOfType<engine::UiButton>()) {
+  auto& e = engine::Engine::Current();
+  auto* ui = e.FindSubsystem<engine::UiSystem>();
+  if (screenDwell_ > 0) {
+    // A bar still filling is worth watching to its end.
+    for (UnlockView* view : e.FindObjectsOfType<UnlockView>())
+      if (view->IsActiveAndEnabled() && view->Filling()) {
+        waitingFor_ = {};
+        return false;
+      }
+  }
+  for (engine::UiButton* b : e.FindObjectsOfType<engine::UiButton>()) {
     const std::string& n = b->gameObject().Name();
     // The screens' continue buttons and an advert's close button.
     if ((n.find("Continue") == std::string::npos && n != "Close Advert") || !b->IsActiveAndEnabled()) continue;
@@ -273,6 +283,15 @@ bool Autopilot::TapContinue() {
     glm::vec2 at = rect->ScreenBox().Center();
     // A screen shown over another covers its button: tap only what a finger would reach.
     if (ui && ui->HandlerAt(at) != b) continue;
+    if (screenDwell_ > 0) {
+      const double now = e.time().unscaledTime;
+      if (b->Id() != waitingFor_) {
+        waitingFor_ = b->Id();
+        seenAt_ = now;
+      }
+      if (now - seenAt_ < screenDwell_) return false;
+    }
+    waitingFor_ = {};
     Release();
     engine::Input::PushPointer({PointerEvent::Type::Down, 2, at});
     engine::Input::PushPointer({PointerEvent::Type::Up, 2, at});
@@ -350,7 +369,11 @@ void Autopilot::Steer() {
   float scale = 1.0f;
   if (auto* canvas = rect->GetCanvas()) scale = canvas->Scale();
   if (!fingerDown_) {
-    pressAt_ = {box.Center().x, box.min.y + box.Size().y * 0.7f};
+    // Where a thumb rests: low in the steering region, below the racer (the
+    // stick is drawn under the finger and would cover it), the ring's
+    // bottom on the region's lower edge.
+    const float ring = stick->radius * scale;
+    pressAt_ = {box.Center().x, std::max(box.Center().y, box.max.y - ring)};
     Push(PointerEvent::Type::Down, pressAt_);
     fingerDown_ = true;
   }

@@ -122,6 +122,11 @@ class Autopilot {
   static float RateStretch(const KindTraits& kind, float gateX, float fromZ, float toZ,
                            const std::vector<Piece>& pieces);
 
+  // Seconds of unscaled time a screen's button stays in reach before the
+  // pilot taps it, and it then also waits for the unlock bar to fill: 0
+  // taps at once (headless); in a window about a watching player's glance.
+  void SetScreenDwell(float seconds) { screenDwell_ = seconds; }
+
   const Form& CurrentForm() const { return form_; }
   // Takes effect from the next race on.
   void SetSkill(const Skill& skill) { skill_ = skill; }
@@ -148,6 +153,9 @@ class Autopilot {
   bool fingerDown_ = false;
   glm::vec2 pressAt_{0.0f};
   int tapCooldown_ = 0;      // frames before the next look for a button
+  float screenDwell_ = 0.0f;
+  engine::ObjectId waitingFor_;  // the button in reach, waited on since seenAt_
+  double seenAt_ = 0.0;
   // Stuck watch: the z reached at the last check and the game time of it.
   float watchZ_ = 0.0f;
   double watchAt_ = 0.0;

@@ -43,6 +43,7 @@ struct State {
   std::uint64_t showId = 0;  // tells a card's timers from a later card's
   double shownAt = 0;
   bool rewardGiven = false;
+  bool closable = false;     // the card's close button shows
 
   engine::OfflineEventLog log{"ads", "ads-queue.jsonl", AdService::defaultQueueCapacity};
 };
@@ -122,6 +123,7 @@ void CardTick(std::uint64_t id) {
   const double left = length - (s.now - s.shownAt);
   if (left <= 1e-6) {
     if (rewarded) FinishVideo(id);
+    s.closable = true;
     if (!s.windowed) {
       // Nobody to press the close button: the card goes by itself.
       After(0.5, [id] { Close(id); });
@@ -143,6 +145,8 @@ void Present(Showing kind) {
   s.showId++;
   s.shownAt = s.now;
   s.rewardGiven = false;
+  // A rewarded video may be left before its end (without the reward).
+  s.closable = kind == Showing::Rewarded;
   const std::uint64_t id = s.showId;
   if (s.windowed) AdCard::Show(kind == Showing::Rewarded ? AdCard::Kind::Rewarded : AdCard::Kind::Interstitial);
   CardTick(id);
@@ -297,6 +301,14 @@ void AdService::OnPause(bool paused) {
 bool AdService::IsShowingAd() { return S().showing != Showing::None; }
 
 void AdService::CloseAd() { Close(S().showId); }
+
+bool AdService::CanCloseAd() { return IsShowingAd() && S().closable; }
+
+bool AdService::OnBackPressed() {
+  if (!IsShowingAd()) return false;
+  if (S().closable) CloseAd();
+  return true;
+}
 
 void AdService::ClickAd() {
   State& s = S();

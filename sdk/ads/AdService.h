@@ -125,6 +125,14 @@ class AdService {
   // What the card's close button does: closes the card now. A rewarded video
   // closed before its end gives no reward.
   static void CloseAd();
+  // True while the card up shows its close button: an interstitial once its
+  // countdown is over, a rewarded video all along.
+  static bool CanCloseAd();
+  // The device's Back key (Escape on a desktop). While a card is up the card
+  // takes it, as an advert's own screen does on a phone: it closes the card
+  // once its close button shows and is ignored before. True when a card
+  // took it; false when none is up and the game should have the key.
+  static bool OnBackPressed();
   // What a tap on the card or the banner does.
   static void ClickAd();
   static void ClickBanner();

@@ -41,6 +41,9 @@ TEST(CommandLine, WrongValuesAndImpossibleRunsAreRefusedClearly) {
       {{"--window", "20000x20000"}, 2, "--window wants each side from 100 to 16384 pixels"},
       {{"--window", "tall"}, 2, "--window wants WIDTHxHEIGHT"},
       {{"--no-such-flag"}, 2, "--no-such-flag"},
+      {{"--ads", "maybe"}, 2, "racer: --ads wants fill, fail or none, not 'maybe'"},
+      {{"--headless", "--races"}, 2, "racer: --races needs a value"},
+      {{"--window", "9x9"}, 2, "--window wants each side from 100 to 16384 pixels, not '9x9'"},
       // No window can open here: not races played headless with exit code 0.
       {{"--races", "1", "--data-dir", dir}, 1, "racer: cannot open a 540x960 window"},
   };
@@ -53,6 +56,18 @@ TEST(CommandLine, WrongValuesAndImpossibleRunsAreRefusedClearly) {
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
     if (c.exitCode == 2) EXPECT_LT(run.output.size(), 200u) << run.output;  // a line, not a 309-digit range
   }
+}
+
+// The help names every value by what it is and says its range in words, as
+// the refusals do: no type names of the parser, no "1..1000000".
+TEST(CommandLine, TheHelpReadsCleanly) {
+  const app_test::Run run = RunGame({"--help"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  for (const char* word : {"INT", "UINT", "TEXT", "FLOAT", "..", " in [", "{"})
+    EXPECT_EQ(run.output.find(word), std::string::npos) << word << " in\n" << run.output;
+  for (const char* line : {"--races N ", "--seed S ", "--data-dir DIR ", "--window WxH ", "--screenshot FILE ",
+                           "--ads MODE ", "1 to 1000000", "0 to 1000 "})
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << " not in\n" << run.output;
 }
 
 TEST(CommandLine, TheGameStartedOnBrokenContentSaysSoAndExits1) {

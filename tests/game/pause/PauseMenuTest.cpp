@@ -18,6 +18,7 @@
 #include "game/pause/SettingsWindow.h"
 #include "game/services/EventManager.h"
 #include "game/settings/Settings.h"
+#include "sdk/ads/AdService.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ using State = PauseMenu::State;
 class PauseMenuTest : public ::testing::Test {
  protected:
   PauseMenuTest() {
+    sdk::ads::AdService::ResetForTests();
     Settings::Forget();
     engine::Input::Reset();
     eng.SetFixedFrameTime(0.02f);
@@ -56,6 +58,7 @@ class PauseMenuTest : public ::testing::Test {
       EventManager::StartListening(name, EventListener<>({name}, [this, name] { heard.push_back(name); }));
   }
   ~PauseMenuTest() override {
+    sdk::ads::AdService::ResetForTests();
     engine::Input::Reset();
     Settings::Forget();
   }
@@ -150,14 +153,55 @@ TEST_F(PauseMenuTest, TheStatesAndTheirNames) {
 TEST_F(PauseMenuTest, AReloadWhilePausedLeavesNoSoundPaused) {
   menu->Pause();
   ASSERT_TRUE(AudioPaused());
+  heard.clear();
   eng.LoadScene("Main");
   eng.Frame();
   EXPECT_FALSE(AudioPaused());
+  // What the pause told others ends with it: the banner comes back.
+  EXPECT_EQ(heard, (std::vector<std::string>{"Resume Game"}));
   // The old menu no longer listens to the platform.
   platform->SetFocus(false);
   auto* fresh = eng.FindObjectOfType<PauseMenu>();
   ASSERT_NE(fresh, nullptr);
   EXPECT_TRUE(fresh->IsPaused());
+}
+
+// A full-screen advert lies over everything: nothing pauses beneath it,
+// where the pause screen could not be seen. Back and Escape go to the advert
+// as a phone's Back does, doing nothing during its countdown and closing it
+// once its close button shows; then they pause the game again.
+TEST_F(PauseMenuTest, NothingPausesUnderAnAdvertAndBackClosesItOnceItMay) {
+  using sdk::ads::AdService;
+  AdService::SetWindowed(true);
+  AdService::Config().freeLevels = 0;
+  AdService::Init();
+  eng.RunFrames(50);
+  AdService::LoadInterstitial();
+  eng.RunFrames(50);
+  ASSERT_TRUE(AdService::IsInterstitialReady());
+  AdService::ShowInterstitial();
+  eng.Frame();
+  ASSERT_TRUE(AdService::IsShowingAd());
+  heard.clear();
+  Press(engine::Key::Escape);
+  Press(engine::Key::Back);
+  platform->SetFocus(false);
+  platform->SetBackground(true);
+  menu->Pause();
+  EXPECT_EQ(menu->CurrentState(), State::Running);
+  EXPECT_FALSE(screen->ActiveSelf());
+  EXPECT_TRUE(AdService::IsShowingAd()) << "Back does nothing during the countdown";
+  platform->SetBackground(false);
+  platform->SetFocus(true);
+  eng.RunFrames(6 * 50);
+  ASSERT_TRUE(AdService::CanCloseAd());
+  Press(engine::Key::Escape);
+  EXPECT_FALSE(AdService::IsShowingAd()) << "Back closes the advert once it may be closed";
+  EXPECT_EQ(menu->CurrentState(), State::Running);
+  EXPECT_TRUE(heard.empty());
+  Press(engine::Key::Escape);
+  EXPECT_EQ(menu->CurrentState(), State::Paused);
+  EXPECT_TRUE(screen->ActiveSelf());
 }
 
 // The settings window shows the settings in use, applies a change at once

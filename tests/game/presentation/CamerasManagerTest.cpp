@@ -250,6 +250,40 @@ TEST_F(CamerasManagerTest, SwitchedOffAndOnItStillHearsEachBoostOnce) {
   EXPECT_EQ(played, (std::vector<std::string>{"CameraZoomIn", "CameraZoomOut"}));
 }
 
+// A director switched off leaves the cameras and the zoom alone, whether
+// its component or its object is off; one switched off with its object in
+// the middle of a zoom ends it, so the next boost zooms afresh.
+TEST_F(CamerasManagerTest, SwitchedOffItLeavesTheCamerasAlone) {
+  for (const bool wholeObject : {false, true}) {
+    SCOPED_TRACE(wholeObject ? "object off" : "component off");
+    played.clear();
+    auto off = [&](bool on) {
+      if (wholeObject) Find("Cameras")->SetActive(on);
+      else manager->SetEnabled(on);
+    };
+    off(false);
+    const std::string live = Live();
+    Boost();
+    EventBus::Send(std::make_shared<LevelStarted>("Track01", 0, 0, 0));
+    EXPECT_EQ(Live(), live);
+    EventBus::Send(std::make_shared<LevelFailed>("Track01", 0, 0, 0));
+    EXPECT_EQ(Live(), live);
+    eng.RunFrames(20);
+    EXPECT_TRUE(played.empty());
+    EXPECT_FALSE(manager->Zoomed());
+    off(true);
+  }
+
+  Boost();
+  eng.Frame();
+  Find("Cameras")->SetActive(false);
+  EXPECT_FALSE(manager->Zoomed());
+  Find("Cameras")->SetActive(true);
+  Boost();
+  EXPECT_EQ(FramesUntilZoomOut(), 8);
+  EXPECT_EQ(played, (std::vector<std::string>{"CameraZoomIn", "CameraZoomOut", "CameraZoomIn", "CameraZoomOut"}));
+}
+
 TEST_F(CamerasManagerTest, TheManagerGoingFirstLeavesTheEndCameraWithThePlayer) {
   eng.Destroy(Find("Cameras"));
   eng.FlushDestruction();
