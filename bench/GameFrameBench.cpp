@@ -12,6 +12,12 @@
 #include <ctime>
 #include <filesystem>
 #include <vector>
+#if __has_include(<linux/perf_event.h>)
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#define RACER_COUNT_INSTRUCTIONS 1
+#endif
 
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
@@ -23,6 +29,42 @@
 #include "game/session/Session.h"
 
 namespace {
+
+class InstructionCounter {
+ public:
+  InstructionCounter() {
+#ifdef RACER_COUNT_INSTRUCTIONS
+    perf_event_attr attr{};
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.size = sizeof attr;
+    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    start_ = Now();
+#endif
+  }
+  ~InstructionCounter() {
+#ifdef RACER_COUNT_INSTRUCTIONS
+    if (fd_ >= 0) close(fd_);
+#endif
+  }
+  InstructionCounter(const InstructionCounter&) = delete;
+  InstructionCounter& operator=(const InstructionCounter&) = delete;
+  // Instructions since construction; 0 where they cannot be counted.
+  double Read() const { return fd_ >= 0 ? static_cast<double>(Now() - start_) : 0.0; }
+
+ private:
+  long long Now() const {
+    long long n = 0;
+#ifdef RACER_COUNT_INSTRUCTIONS
+    if (fd_ < 0 || read(fd_, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) n = 0;
+#endif
+    return n;
+  }
+  int fd_ = -1;
+  long long start_ = 0;
+};
 
 void RenderGameLevel(benchmark::State& state) {
   engine::Log::SetQuiet(true);
@@ -57,6 +99,10 @@ void RenderGameLevel(benchmark::State& state) {
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
         return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
       };
+      // Instructions retired by this thread (the software renderer's own
+      // threads are not counted), where the kernel lets us count them: a figure
+      // that the machine's load does not disturb, to compare two builds.
+      InstructionCounter instructions;
       std::vector<double> ms;
       const double cpu0 = processCpu();
       for (auto _ : state) {
@@ -64,6 +110,7 @@ void RenderGameLevel(benchmark::State& state) {
         step();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
       }
+      if (const double n = instructions.Read(); n > 0) state.counters["Minstr"] = n / 1e6 / static_cast<double>(ms.size());
       state.counters["work_ms"] = (processCpu() - cpu0) / static_cast<double>(ms.size());
       std::sort(ms.begin(), ms.end());
       auto pct = [&](double q) {

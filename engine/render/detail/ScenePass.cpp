@@ -63,10 +63,11 @@ void SortByDistance(std::vector<float>& data, glm::vec3 eye, bool farFirst) {
 
 bool ScenePass::Init(std::string& error) {
   auto U = [](GLuint p, const char* n) { return gl::GetUniformLocation(p, n); };
-  for (int t = 0; t < 2; ++t) {
-    const std::string prefix = t ? "#version 300 es\n#define TEXTURED 1\n" : "#version 300 es\n";
-    MeshProgram& m = meshPrograms[static_cast<std::size_t>(t)];
-    m.id = LinkProgram(kMeshVS, (prefix + kMeshFS).c_str(), error);
+  const char* meshDefines[kMeshShadings] = {"", "#define TWO_TONE 1\n", "#define TEXTURED 1\n"};
+  for (int k = 0; k < kMeshShadings; ++k) {
+    const std::string prefix = std::string("#version 300 es\n") + meshDefines[k];
+    MeshProgram& m = meshPrograms[static_cast<std::size_t>(k)];
+    m.id = LinkProgram((prefix + kMeshVS).c_str(), (prefix + kMeshFS).c_str(), error);
     if (!m.id) return false;
     m.viewProj = U(m.id, "uViewProj");
     m.lightDir = U(m.id, "uLightDir");
@@ -78,6 +79,9 @@ bool ScenePass::Init(std::string& error) {
     m.fogColor = U(m.id, "uFogColor");
     m.fog = U(m.id, "uFog");
     m.tex = U(m.id, "uTex");
+  }
+  for (int t = 0; t < 2; ++t) {
+    const std::string prefix = t ? "#version 300 es\n#define TEXTURED 1\n" : "#version 300 es\n";
     BillboardProgram& b = billboardPrograms[static_cast<std::size_t>(t)];
     b.id = LinkProgram(kBillboardVS, (prefix + kBillboardFS).c_str(), error);
     if (!b.id) return false;
@@ -169,7 +173,8 @@ void ScenePass::Destroy() {
   gl::DeleteBuffers(2, buffers);
   GLuint vaos[] = {emptyVao, billboardVao};
   gl::DeleteVertexArrays(2, vaos);
-  for (GLuint p : {meshPrograms[0].id, meshPrograms[1].id, billboardPrograms[0].id, billboardPrograms[1].id, sky.id})
+  for (GLuint p : {meshPrograms[0].id, meshPrograms[1].id, meshPrograms[2].id, billboardPrograms[0].id,
+                   billboardPrograms[1].id, sky.id})
     if (p) gl::DeleteProgram(p);
   *this = ScenePass();
 }
@@ -203,10 +208,10 @@ void ScenePass::Draw(const Camera& camera, int width, int height, RenderStats& s
   // Gather instances into buckets: one draw per mesh kind, texture and blend mode.
   for (auto& b : buckets) b.data.clear();
   shadows.clear();
-  auto bucketFor = [&](PrimitiveMesh m, const Texture* tex, bool translucent) -> std::vector<float>& {
+  auto bucketFor = [&](PrimitiveMesh m, const Texture* tex, bool translucent, bool twoTone) -> std::vector<float>& {
     for (auto& b : buckets)
-      if (b.mesh == m && b.texture == tex && b.translucent == translucent) return b.data;
-    buckets.push_back({m, tex, translucent, {}});
+      if (b.mesh == m && b.texture == tex && b.translucent == translucent && b.twoTone == twoTone) return b.data;
+    buckets.push_back({m, tex, translucent, twoTone, {}});
     return buckets.back().data;
   };
   static const Material fallback;
@@ -242,7 +247,8 @@ void ScenePass::Draw(const Camera& camera, int width, int height, RenderStats& s
     const Color c1 = colors.color1, c2 = colors.color2;
     const Texture* tex = mat->sprite && mat->sprite->texture ? mat->sprite->texture.get() : nullptr;
     bool translucent = c1.a < 0.999f || c2.a < 0.999f;
-    std::vector<float>& out = bucketFor(r->mesh, tex, translucent);
+    // The textured program handles two tones itself.
+    std::vector<float>& out = bucketFor(r->mesh, tex, translucent, colors.twoTone && !tex);
     const float* mp = glm::value_ptr(r->WorldMatrix());
     out.insert(out.end(), mp, mp + 16);
     out.insert(out.end(), {c1.r, c1.g, c1.b, c1.a, c2.r, c2.g, c2.b, c2.a});
@@ -284,7 +290,7 @@ void ScenePass::Draw(const Camera& camera, int width, int height, RenderStats& s
     for (auto& b : buckets) {
       if (b.translucent != translucent || b.data.empty()) continue;
       MeshGpu& m = meshes[static_cast<std::size_t>(b.mesh)];
-      gl::UseProgram(meshPrograms[b.texture ? 1 : 0].id);
+      gl::UseProgram(meshPrograms[b.texture ? kTextured : b.twoTone ? kTwoTone : kPlain].id);
       if (b.texture) textures.Bind(*b.texture);
       gl::BindVertexArray(m.vao);
       gl::BindBuffer(GL_ARRAY_BUFFER, m.instances);

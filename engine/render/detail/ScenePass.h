@@ -29,7 +29,9 @@ class ScenePass {
     GLuint id = 0;
     GLint viewProj, lightDir, lightColor, ambientSky, ambientGround, eye, viewForward, fogColor, fog, tex;
   };
-  std::array<MeshProgram, 2> meshPrograms;  // plain, textured
+  // Plain colours, two colours split at a height, a sprite (Shaders.h).
+  enum MeshShading { kPlain, kTwoTone, kTextured, kMeshShadings };
+  std::array<MeshProgram, kMeshShadings> meshPrograms;
   struct SkyProgram {
     GLuint id = 0;
     GLint cameraRotation, tanHalfFov, top, horizon, ground;
@@ -54,6 +56,7 @@ class ScenePass {
     PrimitiveMesh mesh;
     const Texture* texture;
     bool translucent;
+    bool twoTone;
     std::vector<float> data;
   };
   std::vector<Bucket> buckets;

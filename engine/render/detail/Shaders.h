@@ -2,11 +2,17 @@
 // GLSL ES 3.00 sources of the render system's programs.
 namespace engine::detail {
 
-// Instanced primitives: lit, unlit and two-tone in one program, so a whole
-// mesh kind draws in one call whatever its materials. The light has no
-// highlight, so it is worked out per vertex (exact on flat faces, smooth on
-// round ones) and each pixel only picks its colour and fog.
-inline constexpr const char* kMeshVS = R"(#version 300 es
+// Instanced primitives, lit or unlit, in three programs chosen by the
+// prefix ("#version 300 es" and a define). The light has no highlight, so it
+// is worked out per vertex (exact on flat faces, smooth on round ones).
+// Plain colours (no define, or TWO_TONE for a colour below a height and one
+// above) take their whole shade per vertex: light, saturation and emission
+// are linear in the light, so interpolating the shaded colour is the same as
+// shading the interpolated light, and each pixel only adds fog. Software GL
+// pays for every operation of a fragment shader at every pixel, and the
+// road, the land and the buildings cover most of the screen. TEXTURED
+// multiplies by a sprite per pixel, so it shades per pixel.
+inline constexpr const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -25,13 +31,31 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uEye;
 uniform vec3 uViewForward;
-out vec3 vLight;
 out float vDepth;   // along the view axis; linear, so exact per pixel
+#if defined(TEXTURED)
+out vec3 vLight;
 out vec2 vUV;
 out float vHeight;  // 0 bottom .. 1 top of the unit mesh
 flat out vec4 vColor1;
 flat out vec4 vColor2;
 flat out vec3 vShade;  // split, emission or unlit
+#elif defined(TWO_TONE)
+out vec4 vColorA;   // shaded colour above the split
+out vec4 vColorB;   // and below it
+out float vHeight;
+flat out float vSplit;
+#else
+out vec3 vColorA;
+flat out float vAlpha;
+#endif
+// Lit colour: a touch more saturation reads better on a small screen;
+// emission (or unlit) blends back toward the plain colour.
+vec3 Shade(vec3 base, vec3 light, float emission) {
+  vec3 lit = base * light;
+  float grey = dot(lit, vec3(0.299, 0.587, 0.114));
+  lit = max(mix(vec3(grey), lit, 1.12), 0.0);
+  return mix(lit, base, emission);
+}
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPos, 1.0);
@@ -40,45 +64,67 @@ void main() {
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   // Ambient fills the shade so no face goes flat grey; the sun adds on top
   // without clipping bright colours to white.
-  vLight = ambient * 0.78 + uLightColor * ndl * 0.48;
+  vec3 light = ambient * 0.78 + uLightColor * ndl * 0.48;
+  float emission = max(iParams.y, iParams.z);
   vDepth = dot(world.xyz - uEye, uViewForward);
+#if defined(TEXTURED)
+  vLight = light;
   vUV = mix(iUVRect.xy, iUVRect.zw, aUV);
   vHeight = aPos.y + 0.5;
   vColor1 = iColor1;
   vColor2 = iColor2;
-  vShade = vec3(iParams.x, max(iParams.y, iParams.z), 0.0);
+  vShade = vec3(iParams.x, emission, 0.0);
+#elif defined(TWO_TONE)
+  vColorA = vec4(Shade(iColor1.rgb, light, emission), iColor1.a);
+  vColorB = vec4(Shade(iColor2.rgb, light, emission), iColor2.a);
+  vHeight = aPos.y + 0.5;
+  vSplit = iParams.x;
+#else
+  vColorA = Shade(iColor1.rgb, light, emission);
+  vAlpha = iColor1.a;
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
-// Prefixed with "#version 300 es" and, for sprite materials, TEXTURED: a
-// branch on a uniform still costs every pixel its texture fetch in software.
+// Prefixed like kMeshVS.
 inline constexpr const char* kMeshFS = R"(
 precision highp float;
-in vec3 vLight;
 in float vDepth;
+#if defined(TEXTURED)
+in vec3 vLight;
 in vec2 vUV;
 in float vHeight;
 flat in vec4 vColor1;
 flat in vec4 vColor2;
 flat in vec3 vShade;
+uniform sampler2D uTex;
+#elif defined(TWO_TONE)
+in vec4 vColorA;
+in vec4 vColorB;
+in float vHeight;
+flat in float vSplit;
+#else
+in vec3 vColorA;
+flat in float vAlpha;
+#endif
 uniform vec3 uFogColor;
 uniform vec2 uFog;          // start, 1 / (end - start); 0 disables
-uniform sampler2D uTex;
 out vec4 outColor;
 void main() {
-  vec4 base = vHeight < vShade.x ? vColor2 : vColor1;
-#ifdef TEXTURED
-  base *= texture(uTex, vUV);
-#endif
+#if defined(TEXTURED)
+  vec4 base = (vHeight < vShade.x ? vColor2 : vColor1) * texture(uTex, vUV);
   vec3 lit = base.rgb * vLight;
-  // A touch more saturation reads better on a small screen.
   float grey = dot(lit, vec3(0.299, 0.587, 0.114));
   lit = max(mix(vec3(grey), lit, 1.12), 0.0);
-  vec3 color = mix(lit, base.rgb, vShade.y);
+  vec4 shaded = vec4(mix(lit, base.rgb, vShade.y), base.a);
+#elif defined(TWO_TONE)
+  vec4 shaded = vHeight < vSplit ? vColorB : vColorA;
+#else
+  vec4 shaded = vec4(vColorA, vAlpha);
+#endif
   float fog = clamp((vDepth - uFog.x) * uFog.y, 0.0, 1.0);
-  color = mix(color, uFogColor, fog * fog * (3.0 - 2.0 * fog));
-  outColor = vec4(color, base.a);
+  outColor = vec4(mix(shaded.rgb, uFogColor, fog * fog * (3.0 - 2.0 * fog)), shaded.a);
 }
 )";
 
