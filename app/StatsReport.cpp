@@ -43,6 +43,7 @@ engine::Json RaceToJson(const StatsRace& r) {
                     {"bestRivalTime", r.bestRivalTime}, {"slowestTime", r.slowestTime},
                     {"coins", r.coins},         {"vehicles", r.vehicles},
                     {"overCap", r.overCap},     {"gameSeconds", r.gameSeconds}};
+  if (!r.stillOut.empty()) j["stillOut"] = r.stillOut;
   if (!r.error.empty()) j["error"] = r.error;
   return j;
 }
@@ -59,6 +60,7 @@ StatsRace RaceFromJson(const engine::Json& j) {
   r.vehicles = j.value("vehicles", "");
   r.overCap = j.value("overCap", false);
   r.gameSeconds = j.value("gameSeconds", 0.0);
+  r.stillOut = j.value("stillOut", "");
   r.error = j.value("error", "");
   return r;
 }
@@ -97,8 +99,10 @@ StatsSummary Summarise(const std::vector<std::string>& levels, int seeds, double
     const std::string where = fmt::format("{} {} seed {}", levels[row.level], drivers[row.driver].name, row.seed);
     if (row.crashed) row.problem = "crashed: " + r.error;
     else if (!r.error.empty()) row.problem = "threw: " + r.error;
-    else if (r.overCap) row.problem = fmt::format("still racing after {:.0f} s of game time (place {})", capSeconds,
-                                                  r.place >= 0 ? std::to_string(r.place + 1) : "none");
+    else if (r.overCap)
+      row.problem = fmt::format("still racing after {:.0f} s of game time (place {}{}{})", capSeconds,
+                                r.place >= 0 ? std::to_string(r.place + 1) : "none", r.stillOut.empty() ? "" : "; ",
+                                r.stillOut);
     if (!row.problem.empty()) {
       ++c.problems;
       s.problems.push_back(where + ": " + row.problem);

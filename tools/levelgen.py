@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the three level scenes, their dressing templates and materials.
+"""Writes the level scenes, their dressing templates and materials, and the
+level list of build.json and the main scene.
 
 Run from anywhere: python3 tools/levelgen.py (RACER_CONTENT=DIR writes elsewhere).
 The files it writes are plain content afterwards: edit them by hand, or
@@ -9,6 +10,7 @@ import json
 import math
 import os
 import random
+import re
 
 ROOT = os.environ.get("RACER_CONTENT", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
 ROAD_HALF = 6.0      # the drivable road is 12 units wide
@@ -404,15 +406,29 @@ def ground(pal, length):
          "scale": [ROAD_HALF * 2 + 2.4, 1, zl],
          "overrides": {"MeshRenderer": {"sharedMaterials": [mat(pal, "Road")]}}},
         obj("Land", [0, -0.56, zc + 40], [220, 1, zl + 200], [mesh("box", mat(pal, "Grass"))]),
+        # Under the road, unseen: a deep bed, so a racer slammed down (a
+        # shell bursting above it) cannot pass through the thin road in one
+        # step and fall for good.
+        obj("Road Bed", [0, -5.0, zc], [ROAD_HALF * 2 + 2.4, 10, zl], [{"type": "BoxCollider"}], layer="Ground"),
+        # And over it, just above the finish line's reach: a racer a blast
+        # throws into the air comes back down onto the road instead of
+        # sailing over the finish line or out of the level.
+        obj("Road Roof", [0, 9.0, zc], [ROAD_HALF * 2 + 10, 2, zl], [{"type": "BoxCollider"}], layer="Ground"),
         # Barriers: one long collider each side, so no seam catches a car,
         # and tall enough (unseen above the rails) to keep flyers over the road.
-        obj("Barrier L", [-BARRIER_X, 5.0, zc], [0.4, 10.0, zl], [{"type": "BoxCollider"}], layer="Ground"),
-        obj("Barrier R", [BARRIER_X, 5.0, zc], [0.4, 10.0, zl], [{"type": "BoxCollider"}], layer="Ground"),
+        # Their inner faces stand where the rails do; they reach 4 units outward
+        # and down into the road bed, so that a racer thrown hard at them (a
+        # shell bursting by it) bounces back rather than passing through or
+        # under them in one step.
+        obj("Barrier L", [-(BARRIER_X + 1.8), 0.0, zc], [4.0, 20.0, zl], [{"type": "BoxCollider"}], layer="Ground"),
+        obj("Barrier R", [BARRIER_X + 1.8, 0.0, zc], [4.0, 20.0, zl], [{"type": "BoxCollider"}], layer="Ground"),
         # The run-out ends in a wall the rolling racers stop against; above
         # it an unseen one for the flyers.
         obj("Run-out End", [0, 1.0, z1 - 1], [14, 2, 1],
             [{"type": "BoxCollider"}, mesh("box", mat(pal, "BarrierB"))], layer="Ground"),
         obj("Run-out Top", [0, 6.0, z1 - 1], [14, 8, 1], [{"type": "BoxCollider"}], layer="Ground"),
+        # Behind the grid, unseen: a racer knocked backwards stays on the road.
+        obj("Road Start End", [0, 0.0, z0 - 2], [ROAD_HALF * 2 + 10, 20, 4], [{"type": "BoxCollider"}], layer="Ground"),
     ]
     # Striped barrier rails and curbs (drawing only): one long piece in the
     # first colour per side, the second colour's stripes laid over it a hair
@@ -995,7 +1011,18 @@ def ai_paths(name, length, elements, gates, forks):
 
 
 # ---------------------------------------------------------------- levels
-def level(name, pal, length, elements, gates, forks, ai, kinds, seed, piles=()):
+def banding_object(banding):
+    """The level's own rubber-banding (LevelHandicap): `banding` is a pair of
+    key lists, by the rival's progress and by its lead over the player."""
+    by_progress, by_lead = banding
+    return {"name": "Rubber Banding",
+            "components": [{"type": "LevelHandicap", "handicapCurveByProgress": {"keys": by_progress},
+                            "handicapCurveByLead": {"keys": by_lead}}]}
+
+
+def level(name, pal, length, elements, gates, forks, ai, kinds, seed, piles=(), banding=None, extras=()):
+    """`banding`: the level's own rubber-banding curves (see banding_object);
+    `extras`: further objects for the scene (rows of coins on a line, ...)."""
     rng = random.Random(seed)
     p = PALETTES[pal]
     objs = [
@@ -1026,6 +1053,9 @@ def level(name, pal, length, elements, gates, forks, ai, kinds, seed, piles=()):
     for pname, x, z, slices in piles:
         objs += pile(pname, x, z, slices, pal)
     objs += racers(ai)
+    objs += list(extras)
+    if banding:
+        objs.append(banding_object(banding))
     # The rig stands on the player's grid slot, turned a little so the
     # opening shot looks down the track rather than into the scenery.
     objs.append({"template": "templates/LevelCameras.json", "name": "Level Cameras", "position": [-1.5, 0, 0],
@@ -1048,8 +1078,9 @@ START_PILE = ("Slice Pile", -8.8, 9.0, 6)
 def track01():
     """A gentle meadow run. A car or a rocket first: the rocket's lane on the
     right is open with a pad, the left has crates. Then a flyer over a
-    barricaded, walled left half, or a car through the crates on the right."""
-    L = 260
+    barricaded, walled left half, or a car through the crates on the right.
+    Then open road to the line."""
+    L = 380
     e = [("Booster", -1.5, 20),
          ("Obstacle", -3.5, 72), ("Obstacle", -1.5, 95), ("Obstacle", -4.0, 118), ("Booster", 3.0, 100),
          ("Booster", -4.5, 132),
@@ -1066,15 +1097,15 @@ def track01():
     ]
     level("Track01", "Meadow", L, e, gates, forks, GRID,
           [("Tree", 1.0), ("Tree", 1.2), ("Rock", 0.9), ("House", 1.0), ("Flag", 1.0), ("Pine", 1.1)], 11,
-          piles=[START_PILE])
+          piles=[START_PILE], banding=rubber_band(BAND["Track01"]))
 
 
 def track02():
     """A sunset canyon with turrets. A rocket down the open right, not a tank
     through the barricades and the wall on the left. Then barricades across
     the whole road: a car ploughs them, a flyer passes over. Last, a short
-    open dash: a rocket on the right again."""
-    L = 320
+    open dash: a rocket on the right again, and pads to the line."""
+    L = 390
     e = [("Obstacle", 1.5, 25), ("Obstacle", -4.0, 30),
          ("Barricade", -3.2, 75), ("Wall", -2.0, 100), ("Barricade", -3.2, 122), ("Obstacle", -1.5, 140),
          ("Booster", 3.5, 95),
@@ -1082,7 +1113,8 @@ def track02():
          ("Barricade", -4.2, 214), ("Barricade", 0.0, 215), ("Barricade", 4.2, 216),
          ("Obstacle", -2.0, 230), ("Obstacle", 2.5, 232),
          ("Barricade", -4.2, 246), ("Barricade", 0.0, 247), ("Barricade", 4.2, 248),
-         ("Booster", -3.0, 292), ("Obstacle", 3.0, 305)]
+         ("Booster", -3.0, 292), ("Obstacle", 3.0, 305),
+         ("Booster", 3.2, 336), ("Booster", -3.2, 362), ("Obstacle", -1.5, 336)]
     gates = [(50, "Tank", "Rocket"), (165, "Car", "Flyer"), (270, "Tank", "Rocket")]
     forks = [
         (1, [(3.0, [(50, 3.0), (95, 3.5), (150, 3.0)], [95]),
@@ -1098,7 +1130,7 @@ def track02():
     level("Track02", "Canyon", L, e, gates, forks,
           [("Orange", -4.5, 2.0, "orange"), ("Purple", 1.5, 2.0, "purple"), ("Blue", 4.5, 0.0, "blue")],
           [("Mesa", 1.0), ("Cactus", 1.0), ("Cactus", 1.2), ("Rock", 1.1), ("Billboard", 1.0)], 22,
-          piles=[START_PILE])
+          piles=[START_PILE], banding=rubber_band(BAND["Track02"]))
 
 
 def track03():
@@ -1114,6 +1146,8 @@ def track03():
          ("Barricade", -4.2, 196), ("Barricade", 0.0, 197), ("Barricade", 4.2, 198),
          ("Wall", 2.0, 212),
          ("Barricade", -4.2, 226), ("Barricade", 0.0, 227), ("Barricade", 4.2, 228),
+         # Crates between the rows, on the line of a racer that never steers.
+         ("Obstacle", -1.5, 185), ("Obstacle", -1.5, 240),
          ("Booster", -3.0, 282), ("Obstacle", -1.5, 270), ("Obstacle", -4.0, 296), ("Obstacle", -1.0, 305),
          ("Obstacle", -3.0, 342), ("Obstacle", 0.0, 350), ("Obstacle", 3.0, 344), ("Obstacle", -1.5, 362),
          ("Obstacle", 1.5, 366), ("Obstacle", 4.5, 358), ("Obstacle", -4.5, 356)]
@@ -1135,7 +1169,338 @@ def track03():
     level("Track03", "Candy", L, e, gates, forks,
           [("Lemon", -4.5, 2.0, "yellow"), ("Teal", 1.5, 2.0, "green"), ("Violet", 4.5, 0.0, "purple")],
           [("Tower", 1.0), ("Lollipop", 1.0), ("Lollipop", 1.3), ("Tree", 1.0), ("Rock", 0.8)], 33,
-          piles=[START_PILE])
+          piles=[START_PILE], banding=rubber_band(BAND["Track03"]))
+
+
+# ---------------------------------------------------------------- levels past the first three
+# They are laid out section by section from the start line on. A section is
+# a stretch of road of about 120 units with one idea: a pair of gates and
+# what follows it, where each kind does well or badly, or a run of pads.
+# Each adds its pieces, its gate pair and the AI racers' paths through it
+# (three per switcher: a strong one, a middling one and a weak one, handed
+# out at random, so the rivals differ from race to race).
+
+
+def side(s):
+    """+1 for "right" (x > 0, the right gate), -1 for "left"."""
+    return 1 if s == "right" else -1
+
+
+def pair(s, this, other):
+    """The (left, right) kinds of a pair that gives `this` on side `s`."""
+    return (other, this) if s > 0 else (this, other)
+
+
+def coin_line(points, spacing=COIN_STEP):
+    """Coins every `spacing` units along a line of (x, z) points: a line that
+    is worth driving, off the obvious one."""
+    out = []
+    for (xa, za), (xb, zb) in zip(points, points[1:]):
+        n = max(1, int(round(math.hypot(xb - xa, zb - za) / spacing)))
+        for i in range(n):
+            t = i / n
+            out.append([xa + t * (xb - xa), za + t * (zb - za)])
+    out.append(list(points[-1]))
+    return [{"template": "templates/Coin.json", "name": "Coin %d" % round(z), "position": r2([x, 0, z])}
+            for x, z in out]
+
+
+class Course:
+    """A level being laid out: the pieces, gate pairs, AI forks and extra
+    objects of its sections, and the z where the next section starts."""
+
+    def __init__(self, start=28.0):
+        # Room after the grid: the racers spread out before the first pair,
+        # so nobody is shoved through the wrong gate in the crowd.
+        self.z = start
+        self.elements, self.gates, self.forks, self.extras = [], [], [], []
+        self.coin_rows = []
+
+    def fork(self, paths):
+        # The first switcher lies over the grid; the rest at their section's start.
+        fz = 1 if not self.forks else self.z + 2
+        self.forks.append((fz, paths))
+
+    def rocket_run(self, rocket, other, crates=3):
+        """A rocket down an open side with a pad on it, or `other` through
+        crates on the other side, with a pad at their end."""
+        s = side(rocket)
+        g = self.z + 18
+        self.gates.append((g,) + pair(s, "Rocket", other))
+        e = [("Booster", 3.3 * s, g + 42),
+             ("Obstacle", -1.5 * s, g + 28), ("Obstacle", -4.2 * s, g + 52), ("Obstacle", -1.5 * s, g + 80),
+             ("Booster", -4.3 * s, g + 66)]
+        if s < 0:
+            # Inside the rocket's open left lane, where a racer that never
+            # steers drives: the rocket's line passes them, the idle one does not.
+            e += [("Obstacle", -1.1, g + 22), ("Obstacle", -1.1, g + 62)]
+        if crates > 3:
+            e += [("Obstacle", -4.0 * s, g + 100)]
+        if crates > 4:
+            # A late crate on the rocket's side: it has to start its turn early.
+            e += [("Obstacle", 2.0 * s, g + 96)]
+        self.elements += e
+        self.fork([(3.0 * s, [(g, 3.0 * s), (g + 42, 3.3 * s), (g + 104, 3.0 * s)], [g + 42]),
+                   (-3.0 * s, [(g, -3.0 * s), (g + 66, -4.3 * s), (g + 104, -3.0 * s)], [g + 66]),
+                   (2.0 * s, [(g, 2.0 * s), (g + 104, 1.5 * s)], [])])
+        self.z = g + 108
+
+    def tank_field(self, tank, other="Car", rows=3):
+        """Rows of barricades on one side that a tank shoots away, or a car
+        weaving through crates on the other, a pad on the way."""
+        s = side(tank)
+        g = self.z + 18
+        self.gates.append((g,) + pair(s, "Tank", other))
+        self.elements += [("Barricade", 3.3 * s, g + 30 + 28 * i) for i in range(rows)]
+        self.elements += [("Obstacle", -1.5 * s, g + 36), ("Obstacle", -4.4 * s, g + 62),
+                          ("Booster", -3.2 * s, g + 80), ("Obstacle", -1.2 * s, g + 98)]
+        if s < 0:
+            # Between the barricades and the middle: the line of a racer that never steers.
+            self.elements += [("Obstacle", -1.0, g + 44)]
+        self.fork([(3.3 * s, [(g, 3.0 * s), (g + 30, 3.3 * s), (g + 104, 3.3 * s)], []),
+                   (-3.0 * s, [(g, -3.0 * s), (g + 80, -3.2 * s), (g + 104, -3.5 * s)], [g + 80]),
+                   (-2.5 * s, [(g, -2.5 * s), (g + 104, -2.5 * s)], [])])
+        self.z = g + 108
+
+    def flyer_maze(self, flyer, other, rows=3):
+        """A maze of crates across the whole road and a wall behind it: a
+        flyer passes over it all, `other` has to find its way through."""
+        s = side(flyer)
+        g = self.z + 18
+        self.gates.append((g,) + pair(s, "Flyer", other))
+        # Rows that leave one gap each, on alternate sides: a slalom for
+        # whatever drives on the road.
+        layouts = [(-4.6, -1.5), (1.5, 4.6)]
+        # The wall first: crates shoved into a wall that still stands would
+        # hold a car against it for good.
+        self.elements += [("Wall", -2.0 * s, g + 24)]
+        for i in range(rows):
+            self.elements += [("Obstacle", x, g + 46 + 20 * i) for x in layouts[i % len(layouts)]]
+        self.fork([(3.0 * s, [(g, 3.0 * s), (g + 104, 3.0 * s)], []),
+                   (-3.0 * s, [(g, -3.0 * s), (g + 104, -2.0 * s)], []),
+                   (-2.0 * s, [(g, -2.0 * s), (g + 104, -1.0 * s)], [])])
+        self.z = g + 56 + 20 * rows
+
+    def barricade_rows(self, left, right, rows=2):
+        """Barricades right across the road and a wall: a tank shoots them
+        apart, a flyer passes over, a car ploughs through."""
+        g = self.z + 18
+        self.gates.append((g, left, right))
+        # The wall first, as in the maze: boxes shoved into a standing wall pin a car.
+        self.elements += [("Wall", 2.0 if rows % 2 else -2.0, g + 24)]
+        for i in range(rows):
+            self.elements += [("Barricade", x, g + 46 + 26 * i) for x in (-4.2, 0.0, 4.2)]
+        self.fork([(3.0, [(g, 3.0), (g + 96, 3.0)], []),
+                   (-3.0, [(g, -3.0), (g + 96, -3.0)], []),
+                   (2.0, [(g, 2.0), (g + 96, 1.5)], [])])
+        self.z = g + 56 + 26 * rows
+
+    def pad_run(self, first="left", pads=3):
+        """No gates: pads on a zigzag, coins on the line through them."""
+        s = side(first)
+        z0 = self.z + 16
+        pts = []
+        for i in range(pads):
+            x = 3.2 * s * (1 if i % 2 == 0 else -1)
+            self.elements.append(("Booster", x, z0 + 26 * i))
+            pts.append((x, z0 + 26 * i))
+            if x > 0:
+                # Abreast of a pad on the right: a crate for whoever keeps left of the middle.
+                self.elements.append(("Obstacle", -1.5, z0 + 26 * i))
+        self.coin_rows.append([(pts[0][0], pts[0][1] - 10)] + pts)
+        self.z = z0 + 26 * pads
+
+    def open_road(self, length=44):
+        """Nothing on the road: room for the level's patrol."""
+        self.z += length
+
+    def build(self, name, pal, grid, kinds, seed, banding=None, finish_after=14):
+        length = round(self.z + finish_after)
+        extras = []
+        for row in self.coin_rows:
+            extras += coin_line(row)
+        level(name, pal, length, self.elements, self.gates, self.forks, grid, kinds, seed,
+              piles=[START_PILE], banding=banding, extras=[obj("Coin Lines", [0, 0, 0], children=extras)] + self.extras)
+
+
+# The rivals' pace per level, a factor on every rival's speed each physics
+# step (0.9995 settles at about 2.5 % under its vehicle's speed): lower
+# is kinder. It rises along the list, which is most of the difficulty curve.
+BAND = {"Track01": 0.9971, "Track02": 0.9970, "Track03": 0.9986,
+        "Track04": 0.9979, "Track05": 0.9969, "Track06": 0.9988, "Track07": 0.9995, "Track08": 0.9965,
+        "Track09": 0.9994, "Track10": 0.9988, "Track11": 0.9997, "Track12": 0.9989}
+
+
+def rubber_band(pace):
+    """The level's rubber-banding: every rival at `pace`, and a rival more
+    than 1.5 % of the track behind the player catching up the harder the
+    further back it is (at its vehicle's full speed 3 % back, about 18 % over
+    it at 5 %). One ahead is never held back: a player slower than the
+    rivals' pace stays behind, a quicker one wins by a second or two."""
+    def behind(factor):
+        return round(factor / pace, 5)
+    return ([[0, pace], [1, pace]],
+            [[-1, behind(1.004)], [-0.2, behind(1.0035)], [-0.05, behind(1.003)], [-0.03, behind(1.0)],
+             [-0.015, 1.0], [1, 1.0]])
+
+
+LOOKS = {
+    "Meadow": [("Tree", 1.0), ("Tree", 1.2), ("Rock", 0.9), ("House", 1.0), ("Flag", 1.0), ("Pine", 1.1)],
+    "Canyon": [("Mesa", 1.0), ("Cactus", 1.0), ("Cactus", 1.2), ("Rock", 1.1), ("Billboard", 1.0)],
+    "Candy": [("Tower", 1.0), ("Lollipop", 1.0), ("Lollipop", 1.3), ("Tree", 1.0), ("Rock", 0.8)],
+    "Snow": [("Pine", 1.1), ("Pine", 1.3), ("Snowman", 1.0), ("Igloo", 1.0), ("Rock", 1.0), ("Flag", 1.0)],
+    "Night": [("Skyscraper", 1.0), ("Skyscraper", 1.3), ("Lamp", 1.0), ("Lamp", 1.0), ("Billboard", 1.0), ("Tree", 0.9)],
+    "Beach": [("Palm", 1.0), ("Palm", 1.25), ("Sunshade", 1.0), ("House", 0.9), ("Rock", 0.9)],
+}
+
+
+# Every pair gives a slow kind on the left (a tank or a flyer, 12.5 units a
+# second) and a quick one on the right (a car or a rocket), and which is
+# better depends on what follows: a racer that never steers keeps left of
+# the middle and drives slow kinds all race.
+def track04():
+    """Snow pass, the first level past the tutorial ones and the one the list
+    loops back to: a tank through barricades or a car through crates, a
+    snowball rolling across an open stretch, a rocket down the right or a
+    flyer over crates, barricade rows a flyer passes over and a car ploughs
+    through, and a run of pads the flyer cannot use."""
+    c = Course()
+    c.tank_field("left")
+    c.open_road(44)
+    c.rocket_run("right", "Flyer")
+    c.barricade_rows("Flyer", "Car")
+    c.pad_run("left")
+    c.build("Track04", "Snow", [("Frost", -4.5, 2.0, "blue"), ("Pine", 1.5, 2.0, "green"), ("Sleet", 4.5, 0.0, "purple")],
+            LOOKS["Snow"], 44, banding=rubber_band(BAND["Track04"]))
+
+
+def track05():
+    """Beach: a rocket down the open right or a tank through crates, pads on
+    a zigzag, a flyer over a slalom a rocket has to shove its way through,
+    a beach ball on the open road and a second rocket run with a late crate."""
+    c = Course()
+    c.rocket_run("right", "Tank")
+    c.pad_run("right")
+    c.flyer_maze("left", "Rocket")
+    c.open_road(36)
+    c.rocket_run("right", "Flyer", crates=4)
+    c.build("Track05", "Beach", [("Coral", -4.5, 2.0, "orange"), ("Surf", 1.5, 2.0, "blue"), ("Sandy", 4.5, 0.0, "yellow")],
+            LOOKS["Beach"], 55, banding=rubber_band(BAND["Track05"]))
+
+
+def track06():
+    """Night city: a slalom for a flyer or a rocket, a rocket past four
+    crates, tank rows and barricades right across the road."""
+    c = Course()
+    c.flyer_maze("left", "Rocket")
+    c.rocket_run("right", "Flyer", crates=4)
+    c.tank_field("left")
+    c.barricade_rows("Flyer", "Car")
+    c.build("Track06", "Night", [("Neon", -4.5, 2.0, "purple"), ("Volt", 1.5, 2.0, "yellow"), ("Dusk", 4.5, 0.0, "blue")],
+            LOOKS["Night"], 66, banding=rubber_band(BAND["Track06"]))
+
+
+def track07():
+    """Windmill valley: the first levels' ideas closer together: a rocket
+    or a tank, four rows of barricades, pads, a slalom and barricades for a
+    flyer."""
+    c = Course()
+    c.rocket_run("right", "Tank", crates=4)
+    c.tank_field("left", rows=4)
+    c.pad_run("left")
+    c.flyer_maze("left", "Rocket")
+    c.barricade_rows("Flyer", "Car")
+    c.build("Track07", "Meadow", [("Clover", -4.5, 2.0, "green"), ("Poppy", 1.5, 2.0, "red"), ("Daisy", 4.5, 0.0, "yellow")],
+            LOOKS["Meadow"], 77, banding=rubber_band(BAND["Track07"]))
+
+
+def track08():
+    """Mesa gauntlet: a rocket run, four rows for a tank, a boulder on the
+    open road, a four-row slalom and a last rocket dash."""
+    c = Course()
+    c.rocket_run("right", "Flyer", crates=4)
+    c.tank_field("left", rows=4)
+    c.open_road(36)
+    c.flyer_maze("left", "Rocket", rows=4)
+    c.rocket_run("right", "Tank", crates=5)
+    c.build("Track08", "Canyon", [("Dune", -4.5, 2.0, "orange"), ("Mesa", 1.5, 2.0, "red"), ("Sage", 4.5, 0.0, "green")],
+            LOOKS["Canyon"], 88, banding=rubber_band(BAND["Track08"]))
+
+
+def track09():
+    """Blizzard: four pairs with little room between them, the crates
+    closer to the lines."""
+    c = Course()
+    c.rocket_run("right", "Flyer", crates=5)
+    c.flyer_maze("left", "Rocket")
+    c.tank_field("left", rows=4)
+    c.rocket_run("right", "Tank", crates=5)
+    c.build("Track09", "Snow", [("Flurry", -4.5, 2.0, "blue"), ("Glacier", 1.5, 2.0, "purple"), ("Hail", 4.5, 0.0, "green")],
+            LOOKS["Snow"], 99, banding=rubber_band(BAND["Track09"]))
+
+
+def track10():
+    """Sugar rush: a four-row slalom, rockets twice, and rows of barricades
+    a rocket has to find its way round."""
+    c = Course()
+    c.flyer_maze("left", "Rocket", rows=4)
+    c.rocket_run("right", "Tank", crates=5)
+    c.tank_field("left", other="Rocket", rows=4)
+    c.rocket_run("right", "Flyer", crates=5)
+    c.build("Track10", "Candy", [("Toffee", -4.5, 2.0, "orange"), ("Mint", 1.5, 2.0, "green"), ("Berry", 4.5, 0.0, "purple")],
+            LOOKS["Candy"], 110, banding=rubber_band(BAND["Track10"]))
+
+
+def track11():
+    """Sunset boardwalk: four rows of barricades, a rocket run, a four-row
+    slalom a rocket cannot take, and three rows of barricades to finish."""
+    c = Course()
+    c.tank_field("left", rows=4)
+    c.rocket_run("right", "Tank", crates=5)
+    c.flyer_maze("left", "Rocket", rows=4)
+    c.barricade_rows("Flyer", "Car", rows=3)
+    c.build("Track11", "Beach", [("Reef", -4.5, 2.0, "blue"), ("Shell", 1.5, 2.0, "red"), ("Tide", 4.5, 0.0, "green")],
+            LOOKS["Beach"], 121, banding=rubber_band(BAND["Track11"]))
+
+
+def track12():
+    """Midnight, the last level: four pairs back to back, each at its
+    hardest, rivals as quick as they come."""
+    c = Course()
+    c.flyer_maze("left", "Rocket", rows=4)
+    c.rocket_run("right", "Tank", crates=5)
+    c.tank_field("left", rows=4)
+    c.rocket_run("right", "Flyer", crates=5)
+    c.build("Track12", "Night", [("Midnight", -4.5, 2.0, "purple"), ("Laser", 1.5, 2.0, "red"), ("Comet", 4.5, 0.0, "blue")],
+            LOOKS["Night"], 132, banding=rubber_band(BAND["Track12"]))
+
+
+# Play order. Past the last level the list loops back to LOOP_BACK (0-based),
+# so the first levels, which teach the kinds one by one, are not replayed.
+LEVELS = ["Track%02d" % i for i in range(1, 13)]
+LOOP_BACK = 3
+
+
+def write_level_list():
+    """The levels in build.json after the start-up and main scenes, and in the
+    main scene's level system with the loop-back index; the rest of both
+    files stays as it is."""
+    paths = ["scenes/%s.scene.json" % n for n in LEVELS]
+    full = os.path.join(ROOT, "build.json")
+    with open(full) as f:
+        build = json.load(f)
+    build["scenes"] = [p for p in build["scenes"] if not re.match(r"scenes/Track\d+\.scene\.json$", p)] + paths
+    write("build.json", build, one_per_line=False)
+    full = os.path.join(ROOT, "scenes", "Main.scene.json")
+    with open(full) as f:
+        text = f.read()
+    listed = ",\n".join('            "%s"' % p for p in paths)
+    text, n = re.subn(r'"levelScenes": \[[^\]]*\]', '"levelScenes": [\n%s\n          ]' % listed, text)
+    text, m = re.subn(r'"loopBackIndex": \d+', '"loopBackIndex": %d' % LOOP_BACK, text)
+    if n != 1 or m != 1:
+        raise SystemExit("scenes/Main.scene.json: no single LevelSystem with levelScenes and loopBackIndex")
+    with open(full, "w") as f:
+        f.write(text)
 
 
 def main():
@@ -1145,6 +1510,16 @@ def main():
     track01()
     track02()
     track03()
+    track04()
+    track05()
+    track06()
+    track07()
+    track08()
+    track09()
+    track10()
+    track11()
+    track12()
+    write_level_list()
 
 
 if __name__ == "__main__":

@@ -70,7 +70,7 @@ class Autopilot {
 
     static Skill Uneven() { return {}; }
     static Skill Best() { return {{30.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}, 0.0f, false}; }
-    static Skill Average() { return {{14.0f, 8.0f}, {0.25f, 0.5f}, {0.2f, 0.5f}, {0.35f, 0.4f}, 0.25f, false}; }
+    static Skill Average() { return {{16.0f, 8.0f}, {0.4f, 0.5f}, {0.3f, 0.5f}, {0.45f, 0.4f}, 0.2f, false}; }
     static Skill Idle() {
       Skill s;
       s.idle = true;

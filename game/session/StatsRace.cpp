@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include <fmt/format.h>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/persist/TemporaryDataDirectory.h"
@@ -74,6 +76,12 @@ class Watch {
     }
     if (raceTime > s.capSeconds) {
       out.overCap = true;
+      for (Player* p : engine_.FindObjectsOfType<Player>()) {
+        if (std::find(crossed.begin(), crossed.end(), engine::Ref<Player>(p)) != crossed.end()) continue;
+        out.stillOut += fmt::format("{}{} at z {:.0f} of {:.0f}", out.stillOut.empty() ? "" : ", ",
+                                    p->gameObject().Name(), p->transform().position().z,
+                                    finish_->transform().position().z);
+      }
       return false;
     }
     return true;

@@ -24,6 +24,7 @@ struct StatsRace {
   int coins = 0;              // collected by the human
   std::string vehicles;       // the kinds the human drove, in order: "Car>Flyer>Car"
   bool overCap = false;       // somebody was still out when the cap ran out
+  std::string stillOut;       // then: who, and where along z, "Player Racer at z 312 of 470"
   std::string error;          // what the race threw, if it threw
   double gameSeconds = 0;     // game time from the start until the last crossing or the cap
 };

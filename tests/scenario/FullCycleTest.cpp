@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/persist/PersistentData.h"
@@ -36,9 +37,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The level list of the main scene, in play order, looping back to the first.
-const std::vector<std::string> kLevels = {"Track01", "Track02", "Track03"};
-constexpr int kLoopBack = 0;
+// The level list of the main scene, in play order, and the level the list
+// loops back to past its last, read from the content the game plays.
+struct LevelList {
+  std::vector<std::string> levels;
+  int loopBack = 0;
+};
+
+LevelList ContentLevels() {
+  std::ifstream in(std::string(RACER_SOURCE_CONTENT_DIR) + "/scenes/Main.scene.json");
+  const engine::Json main = engine::Json::parse(in);
+  LevelList list;
+  for (const engine::Json& o : main["objects"])
+    for (const engine::Json& c : o.value("components", engine::Json::array()))
+      if (c.value("type", "") == "LevelSystem") {
+        for (const engine::Json& path : c["levelScenes"]) {
+          const std::string p = path.get<std::string>();
+          const std::size_t slash = p.rfind('/') + 1;
+          list.levels.push_back(p.substr(slash, p.find('.', slash) - slash));
+        }
+        list.loopBack = c.value("loopBackIndex", 0);
+      }
+  return list;
+}
+
+const LevelList kList = ContentLevels();
+const std::vector<std::string>& kLevels = kList.levels;
+const int kLoopBack = kList.loopBack;
 
 struct Heard {
   std::string kind;  // "Loaded", "Started", "Won", "Failed"
@@ -140,11 +165,14 @@ std::string Describe(const Playthrough& run) {
 
 class FullCycle : public ::testing::Test {
  protected:
-  // Until stage 4: each level won once (a lost race replays its level), then
-  // the first level again, in its second variation. With this seed the
-  // autopilot loses one race on the way, so both outcomes are scored.
+  // Every level won once (a lost race replays its level), then the first
+  // race of the loop: the loop-back level in its second variation. With
+  // this seed the autopilot loses a race on the way, so both outcomes are
+  // scored.
   static constexpr std::uint64_t kSeed = 1;
-  static void SetUpTestSuite() { run = new Playthrough(Play(kSeed, 4, 14)); }
+  static int UntilStage() { return static_cast<int>(kLevels.size()) + 1; }
+  static int MaxRaces() { return 3 * UntilStage(); }
+  static void SetUpTestSuite() { run = new Playthrough(Play(kSeed, UntilStage(), MaxRaces())); }
   static void TearDownTestSuite() {
     delete run;
     run = nullptr;
@@ -158,7 +186,9 @@ TEST_F(FullCycle, EveryRaceFinishesAndScoresTheStage) {
               Describe(*run).c_str());
   ASSERT_TRUE(run->finished) << "a race did not finish: the autopilot got stuck\n" << Describe(*run);
   ASSERT_FALSE(run->races.empty());
-  ASSERT_GE(run->races.back().savedStage, 4) << Describe(*run);
+  ASSERT_GE(kLevels.size(), 2u);
+  ASSERT_LT(kLoopBack, static_cast<int>(kLevels.size()));
+  ASSERT_GE(run->races.back().savedStage, UntilStage()) << Describe(*run);
   const auto lost = std::count_if(run->races.begin(), run->races.end(), [](const Race& r) { return r.result.place > 0; });
   EXPECT_GT(lost, 0) << "this seed's run should include a loss, or the loss rules go unchecked\n" << Describe(*run);
 
@@ -210,9 +240,10 @@ TEST_F(FullCycle, EachRaceAnnouncesItsLevelWithTheFlowsTexts) {
     }
     if (won) ++stage;
   }
-  // The loop: the race after the last level is the first level's next variation.
-  ASSERT_GE(run->races.size(), 4u);
-  EXPECT_EQ(run->races.back().heard.front().text, "Finished loading Level_3 (Track01_1)");
+  // The loop: the race after the last level is the loop-back level's next variation.
+  ASSERT_GE(run->races.size(), kLevels.size() + 1);
+  const std::string n = std::to_string(kLevels.size());
+  EXPECT_EQ(run->races.back().heard.front().text, "Finished loading Level_" + n + " (" + kLevels[kLoopBack] + "_1)");
 
   // The analytics queue got every level text as a completed progression step, in order.
   std::vector<std::string> queued;
@@ -227,7 +258,7 @@ TEST_F(FullCycle, EachRaceAnnouncesItsLevelWithTheFlowsTexts) {
 }
 
 TEST_F(FullCycle, TheSameSeedPlaysTheSameRacesAndWritesTheSameBytes) {
-  const Playthrough again = Play(kSeed, 4, 14);
+  const Playthrough again = Play(kSeed, UntilStage(), MaxRaces());
   ASSERT_EQ(again.races.size(), run->races.size()) << "first:\n" << Describe(*run) << "again:\n" << Describe(again);
   for (std::size_t i = 0; i < again.races.size(); ++i) {
     EXPECT_EQ(Session::Describe(again.races[i].result), Session::Describe(run->races[i].result));

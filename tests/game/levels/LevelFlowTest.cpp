@@ -3,6 +3,7 @@
 // level; races end and the main scene comes back for the next stage.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,17 @@
 #include "game/levels/SaveGameSystem.h"
 
 namespace {
+
+// The loop-back index the main scene's level system is set to.
+int ContentLoopBack() {
+  std::ifstream in(std::string(RACER_SOURCE_CONTENT_DIR) + "/scenes/Main.scene.json");
+  const engine::Json main = engine::Json::parse(in);
+  for (const engine::Json& o : main["objects"])
+    for (const engine::Json& c : o.value("components", engine::Json::array()))
+      if (c.value("type", "") == "LevelSystem") return c.value("loopBackIndex", 0);
+  ADD_FAILURE() << "no LevelSystem in the main scene";
+  return 0;
+}
 
 class LevelFlowTest : public ::testing::Test {
  protected:
@@ -57,16 +69,19 @@ TEST_F(LevelFlowTest, StartUpReachesTheMainSceneAndTheLevelsFollowTheStage) {
   EXPECT_EQ(eng.SceneCount(), 2);
   EXPECT_EQ(eng.ActiveScene().name(), "Track01");
 
-  // Every level of the list in turn, then the loop's next pass.
+  // Every level of the list in turn, then the loop's next pass, which
+  // starts over at the loop-back level.
   // A copy: the level system goes with every reload.
   const std::vector<std::string> levels = LevelSystem::Instance().Levels();
   ASSERT_GE(levels.size(), 2u);
   EXPECT_EQ(levels[0], "Track01");
   EXPECT_EQ(levels[1], "Track02");
-  for (std::size_t stage = 0; stage <= levels.size(); ++stage) {
+  const std::size_t n = levels.size(), back = static_cast<std::size_t>(ContentLoopBack());
+  ASSERT_LT(back, n);
+  for (std::size_t stage = 0; stage <= n + 1; ++stage) {
     SCOPED_TRACE(stage);
-    const std::string level = levels[stage % levels.size()];
-    const int variation = static_cast<int>(stage / levels.size());
+    const std::string level = levels[stage < n ? stage : back + (stage - back) % (n - back)];
+    const int variation = stage < n ? 0 : static_cast<int>((stage - back) / (n - back));
     EXPECT_EQ(eng.ActiveScene().name(), level);
     EXPECT_EQ(SaveGameSystem::Data().currentStage, static_cast<int>(stage));
     LevelSystem::Instance().StartPlaying();
