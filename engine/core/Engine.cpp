@@ -424,8 +424,12 @@ void Engine::DestroyNow(GameObject& root) {
   // Take ownership out of the scene first: destructors may not see half a list.
   std::vector<std::unique_ptr<GameObject>> doomed;
   auto& objs = scene->objects;
+  // Looked up in order, not searched: a scene's unload destroys each root in
+  // turn, and a search of the subtree for every object of the scene made it
+  // quadratic in the scene's size.
+  std::sort(subtree.begin(), subtree.end());
   for (auto& p : objs)
-    if (p && std::find(subtree.begin(), subtree.end(), p.get()) != subtree.end()) doomed.push_back(std::move(p));
+    if (p && std::binary_search(subtree.begin(), subtree.end(), p.get())) doomed.push_back(std::move(p));
   std::erase_if(objs, [](auto& p) { return !p; });
   // Children first, so no transform outlives the parent it points at.
   std::reverse(doomed.begin(), doomed.end());

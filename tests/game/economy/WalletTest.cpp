@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "engine/persist/FileAccess.h"
@@ -113,7 +114,11 @@ TEST_F(WalletSystemTest, InitialisingTwiceOrWithACurrencyTwiceFails) {
 }
 
 // The main scene's part of the economy, with the real save game and bus.
+// Held to the development build's JSON file, whatever this build is, so the
+// record can be read as text.
 struct PersistTest : WalletSystemTest {
+  PersistTest() { engine::Application::SetDevelopmentBuild(true); }
+  ~PersistTest() override { engine::Application::ResetDevelopmentBuild(); }
   void Start(const std::string& savedJson) {
     if (!savedJson.empty()) Persistent::JsonToJsonFile(savedJson, SaveGameSystem::JsonFilePath());
     eng.SetFixedFrameTime(0.02f);

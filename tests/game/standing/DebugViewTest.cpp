@@ -55,6 +55,8 @@ VehicleTemplate Flyer() {
 class DebugViewTest : public RaceTest {
  protected:
   DebugViewTest() {
+    // The panel as a development build has it, whatever this build is.
+    engine::Application::SetDevelopmentBuild(true);
     engine::content::LoadLayerSettings("layers.json");  // the panel's vehicle kinds name their layers
     engine::Input::SetScreenSize(540, 960);
     eng.CreateObject("Steering")->AddComponent<engine::Joystick>()->SetVisible(false);
@@ -74,7 +76,10 @@ class DebugViewTest : public RaceTest {
     view = panel->GetComponent<DebugView>();
     eng.Frame();
   }
-  ~DebugViewTest() override { engine::Assets::ClearCache(); }
+  ~DebugViewTest() override {
+    engine::Assets::ClearCache();
+    engine::Application::ResetDevelopmentBuild();
+  }
 
   engine::GameObject& Child(const char* path) { return panel->transform().Find(path)->gameObject(); }
   ValueSlider* Slider(const char* row) { return Child(row).GetComponent<ValueSlider>(); }
