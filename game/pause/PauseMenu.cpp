@@ -83,7 +83,7 @@ void PauseMenu::Pause() {
 
 void PauseMenu::Resume() {
   if (state_ == State::Running) return;
-  if (state_ == State::Settings) CloseSettings();
+  if (state_ == State::Settings) CloseSettingsWindow();
   state_ = State::Running;
   Show(pauseScreen.Get(), false);
   Show(pauseButton.Get(), !levelEnded_);
@@ -100,11 +100,18 @@ void PauseMenu::OpenSettings() {
   EventManager::TriggerEvent("Settings Window Opened");
 }
 
-void PauseMenu::CloseSettings() {
-  if (state_ != State::Settings) return;
+void PauseMenu::CloseSettingsWindow() {
   state_ = State::Paused;
   if (SettingsWindow* w = settingsWindow.Get()) w->Close();
   EventManager::TriggerEvent("Settings Window Closed");
+}
+
+void PauseMenu::CloseSettings() {
+  if (state_ != State::Settings) return;
+  CloseSettingsWindow();
+  // The ad manager brings its banner back when the settings window closes,
+  // but the pause screen is still up: it says so again to keep it hidden.
+  EventManager::TriggerEvent("Pause Game");
 }
 
 void PauseMenu::Back() {

@@ -12,7 +12,9 @@
 // Escape and Back step back one state (Running pauses). Each change triggers
 // its name on the event manager, where the ad manager hides its banner:
 // "Pause Game", "Resume Game", "Settings Window Opened", "Settings Window
-// Closed". Resuming restores the time scale found when pausing.
+// Closed" (closing the settings back to the pause screen says "Pause Game"
+// again: the banner stays hidden while paused). Resuming restores the time
+// scale found when pausing.
 //
 // The pause button hides while paused and once the level ends (the screens after a race have
 // their own buttons); Escape and Back pause there too. While an advert is up
@@ -57,6 +59,7 @@ class PauseMenu : public engine::Component {
 
  private:
   void Show(engine::GameObject* o, bool shown);
+  void CloseSettingsWindow();
   float resumeTimeScale_ = 1.0f;
   State state_ = State::Running;
   bool levelEnded_ = false;

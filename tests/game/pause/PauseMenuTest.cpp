@@ -55,7 +55,12 @@ class PauseMenuTest : public ::testing::Test {
     eng.LoadScene("Main");
     eng.Frame();
     for (const char* name : {"Pause Game", "Resume Game", "Settings Window Opened", "Settings Window Closed"})
-      EventManager::StartListening(name, EventListener<>({name}, [this, name] { heard.push_back(name); }));
+      EventManager::StartListening(name, EventListener<>({name}, [this, name] {
+        heard.push_back(name);
+        // As the ad manager takes them: the first two hide its banner, the others show it.
+        const std::string n = name;
+        bannerHidden = n == "Pause Game" || n == "Settings Window Opened";
+      }));
   }
   ~PauseMenuTest() override {
     sdk::ads::AdService::ResetForTests();
@@ -81,6 +86,7 @@ class PauseMenuTest : public ::testing::Test {
   engine::GameObject* button = nullptr;
   engine::GameObject* screen = nullptr;
   std::vector<std::string> heard;
+  bool bannerHidden = false;
 };
 
 // Losing focus pauses: no game time passes, the sound holds, the pause
@@ -113,7 +119,8 @@ TEST_F(PauseMenuTest, FocusLossPausesUntilThePlayerResumes) {
 }
 
 // Every way in and out, and the names the event manager hears; asking for
-// the state already in force changes nothing and says nothing.
+// the state already in force changes nothing and says nothing. The banner
+// is hidden whenever the game is paused, also back from the settings.
 TEST_F(PauseMenuTest, TheStatesAndTheirNames) {
   using V = std::vector<std::string>;
   struct Step {
@@ -124,7 +131,9 @@ TEST_F(PauseMenuTest, TheStatesAndTheirNames) {
       {"Escape", State::Paused, {"Pause Game"}},
       {"Pause", State::Paused, {}},
       {"OpenSettings", State::Settings, {"Settings Window Opened"}},
-      {"Back", State::Paused, {"Settings Window Closed"}},
+      {"Back", State::Paused, {"Settings Window Closed", "Pause Game"}},
+      {"OpenSettings", State::Settings, {"Settings Window Opened"}},
+      {"CloseSettings", State::Paused, {"Settings Window Closed", "Pause Game"}},
       {"Back", State::Running, {"Resume Game"}},
       {"Resume", State::Running, {}},
       {"CloseSettings", State::Running, {}},
@@ -145,6 +154,7 @@ TEST_F(PauseMenuTest, TheStatesAndTheirNames) {
     else if (w == "Back") menu->Back();
     EXPECT_EQ(menu->CurrentState(), s.after) << w;
     EXPECT_EQ(heard, s.names) << w;
+    EXPECT_EQ(bannerHidden, s.after != State::Running) << w;
     EXPECT_EQ(settings->IsOpen(), s.after == State::Settings) << w;
     EXPECT_EQ(engine::Time::TimeScale(), s.after == State::Running ? 1.0f : 0.0f) << w;
   }
