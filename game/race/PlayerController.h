@@ -3,7 +3,8 @@
 // horizontal direction. Its first non-zero input starts the race for
 // everybody (PlayerStartedPlaying, then the level system's StartPlaying). An
 // AI racer that the human bumps loses control for its brake duration; the
-// human's own vehicle is never braked by a bump.
+// human's own vehicle is never braked by a bump. Past the finish nothing
+// steers it any more and it rolls to a stop.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
@@ -17,6 +18,7 @@ class PlayerController : public engine::Component {
   bool IsPlaying() const { return isPlaying; }
 
   void OnCreate() override;
+  void OnPhysicsStep() override;
 
   static void Describe(engine::TypeBuilder<PlayerController>& t);
 
@@ -25,4 +27,5 @@ class PlayerController : public engine::Component {
 
   engine::Ref<Player> player;
   bool isPlaying = false;
+  bool finished = false;
 };

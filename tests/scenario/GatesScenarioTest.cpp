@@ -23,6 +23,7 @@
 #include "game/session/Session.h"
 #include "game/session/StatsRace.h"
 #include "game/standing/PlayerJoystickView.h"
+#include "game/track/Finish.h"
 #include "game/track/Fly.h"
 #include "game/track/Pile.h"
 #include "game/track/Transformer.h"
@@ -228,6 +229,29 @@ TEST_F(LevelRun, ThePileByTheStartSwitchesItsTargetOffAndDropsOneSlice) {
   }
   EXPECT_LT(pile->Held().back()->transform().position().y, 0.8f + 0.75f * (slices - 1) - 1.0f) << "after coming down";
   EXPECT_TRUE(pile->gameObject().ActiveSelf()) << "slices are left, so the pile stays";
+}
+
+// Past the line nothing steers the human any more: its racer rolls to a stop
+// well short of the run-out's end wall, and the end camera, looking back at
+// it from in front, stays on the near side of that wall.
+TEST_F(LevelRun, PastTheFinishTheHumansRacerRollsToAStopInTheEndCamerasShot) {
+  Load(0);
+  auto* finish = eng.FindObjectOfType<Finish>();
+  auto* endWall = eng.FindObjectByName("Run-out End");
+  ASSERT_TRUE(finish && endWall);
+  controller->Drive(0.01f);  // starts the race; then the joystick view drives straight on
+  const float line = finish->transform().position().z;
+  ASSERT_TRUE(DriveTo(line + 1, 60));
+  eng.RunFrames(8 * 50);
+  auto* rb = human->GetComponent<engine::Rigidbody>();
+  const glm::vec3 v = rb->velocity();
+  EXPECT_LT(std::hypot(v.x, v.z), 0.5f) << "at rest";
+  const float wall = endWall->transform().position().z;
+  EXPECT_LT(human->transform().position().z, line + 40) << "it stopped near the line";
+  auto* camera = eng.FindObjectByName("End Level View");
+  ASSERT_TRUE(camera);
+  EXPECT_TRUE(camera->ActiveInHierarchy());
+  EXPECT_LT(camera->transform().position().z, wall - 1) << "the end camera is on the racer's side of the wall";
 }
 
 // A racer that never steers is never trapped, and loses most races on every
