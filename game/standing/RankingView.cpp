@@ -4,6 +4,7 @@
 
 #include "game/foundations/eventbus/EventBus.h"
 #include "game/levels/LevelMessages.h"
+#include "game/levels/SaveGameLoaded.h"
 #include "game/levels/SaveGameSystem.h"
 #include "game/race/Player.h"
 #include "game/track/PlayerReachedFinish.h"
@@ -13,9 +14,14 @@ void RankingView::OnCreate() {
   EventBus::Subscribe<PlayerReachedFinish>(this, [this](PlayerReachedFinish&) { Hide(); });
   ShowLevel(SaveGameSystem::Data().currentStage);
   // The save game reads its file before its first frame, after every
-  // component's creation, and the level system may then mend the stage it
-  // read: the level number is written again once the level has loaded, when
-  // the stage is settled whatever the order of the main scene's objects.
+  // component's creation: the number is written again from the stage read,
+  // before anything is drawn (else the frames until the level is in show
+  // the first level's number). The level system may then mend the stage it
+  // read, so it is written once more when the level has loaded, when the
+  // stage is settled whatever the order of the main scene's objects.
+  EventBus::Subscribe<SaveGameLoaded>(this, [this](SaveGameLoaded& loaded) {
+    if (loaded.saveGameData) ShowLevel(loaded.saveGameData->currentStage);
+  });
   EventBus::Subscribe<LevelLoaded>(this, [this](LevelLoaded& loaded) { ShowLevel(loaded.stage); });
 }
 

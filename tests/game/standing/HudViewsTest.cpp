@@ -6,6 +6,7 @@
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiLabel.h"
 #include "engine/ui/UiSlider.h"
+#include "game/levels/SaveGameLoaded.h"
 #include "game/race/PlayerStartedPlaying.h"
 #include "game/standing/OnboardingView.h"
 #include "game/standing/PlayerJoystickView.h"
@@ -68,8 +69,13 @@ TEST_F(HudViewsTest, LevelNumberIsTheStagePlusOneAndFollowsTheLoadedLevel) {
   MainSystems(4);
   RankingView* bar = StandingBar();
   EXPECT_EQ(Label(bar, "Level")->Text(), "5");
-  // The save game reads its file after the views exist; the level that then
-  // loads carries the stage it was chosen for.
+  // The save game reads its file after the views exist, before the first
+  // frame is drawn; the level that then loads carries the stage it was
+  // chosen for.
+  auto read = std::make_shared<SaveFileData>();
+  read->currentStage = 7;
+  EventBus::Send(std::make_shared<SaveGameLoaded>(read));
+  EXPECT_EQ(Label(bar, "Level")->Text(), "8");
   EventBus::Send(std::make_shared<LevelLoaded>("Track01", 11, 0, 11));
   EXPECT_EQ(Label(bar, "Level")->Text(), "12");
 }
