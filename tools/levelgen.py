@@ -1080,7 +1080,7 @@ def track01():
     right is open with a pad, the left has crates. Then a flyer over a
     barricaded, walled left half, or a car through the crates on the right.
     Then open road to the line."""
-    L = 380
+    L = 400
     e = [("Booster", -1.5, 20),
          ("Obstacle", -3.5, 72), ("Obstacle", -1.5, 95), ("Obstacle", -4.0, 118), ("Booster", 3.0, 100),
          ("Booster", -4.5, 132),
@@ -1326,21 +1326,31 @@ class Course:
 # The rivals' pace per level, a factor on every rival's speed each physics
 # step (0.9995 settles at about 2.5 % under its vehicle's speed): lower
 # is kinder. It rises along the list, which is most of the difficulty curve.
-BAND = {"Track01": 0.9971, "Track02": 0.9970, "Track03": 0.9986,
+BAND = {"Track01": 0.9975, "Track02": 0.9970, "Track03": 0.9986,
         "Track04": 0.9979, "Track05": 0.9969, "Track06": 0.9988, "Track07": 0.9995, "Track08": 0.9965,
         "Track09": 0.9994, "Track10": 0.9988, "Track11": 0.9997, "Track12": 0.9989}
 
 
-def rubber_band(pace):
+def rubber_band(pace, sprint=0.0, reach=0.03):
     """The level's rubber-banding: every rival at `pace`, and a rival more
     than 1.5 % of the track behind the player catching up the harder the
-    further back it is (at its vehicle's full speed 3 % back, about 18 % over
-    it at 5 %). One ahead is never held back: a player slower than the
-    rivals' pace stays behind, a quicker one wins by a second or two."""
+    further back it is (at its vehicle's full speed `reach` back, 3 % unless
+    told, about 18 % over it 2 % further). One ahead is never held back: a
+    player slower than the rivals' pace stays behind, a quicker one wins by
+    a second or two.
+
+    A rival on the player's own line settles about `reach` behind a player
+    at full speed, so one that never steers would beat the rivals that
+    drive the same slow kinds; where that shows, a shorter `reach` and a
+    `sprint` over the last quarter (added to the pace at the line) let them
+    past it, and keep the finish close."""
     def behind(factor):
         return round(factor / pace, 5)
-    return ([[0, pace], [1, pace]],
-            [[-1, behind(1.004)], [-0.2, behind(1.0035)], [-0.05, behind(1.003)], [-0.03, behind(1.0)],
+    by_progress = [[0, pace], [1, pace]]
+    if sprint:
+        by_progress = [[0, pace], [0.75, pace], [1, round(pace + sprint, 5)]]
+    return (by_progress,
+            [[-1, behind(1.004)], [-0.2, behind(1.0035)], [-(reach + 0.02), behind(1.003)], [-reach, behind(1.0)],
              [-0.015, 1.0], [1, 1.0]])
 
 
@@ -1371,7 +1381,7 @@ def track04():
     c.barricade_rows("Flyer", "Car")
     c.pad_run("left")
     c.build("Track04", "Snow", [("Frost", -4.5, 2.0, "blue"), ("Pine", 1.5, 2.0, "green"), ("Sleet", 4.5, 0.0, "purple")],
-            LOOKS["Snow"], 44, banding=rubber_band(BAND["Track04"]))
+            LOOKS["Snow"], 44, banding=rubber_band(BAND["Track04"], sprint=0.0015, reach=0.025))
 
 
 def track05():
@@ -1397,7 +1407,7 @@ def track06():
     c.tank_field("left")
     c.barricade_rows("Flyer", "Car")
     c.build("Track06", "Night", [("Neon", -4.5, 2.0, "purple"), ("Volt", 1.5, 2.0, "yellow"), ("Dusk", 4.5, 0.0, "blue")],
-            LOOKS["Night"], 66, banding=rubber_band(BAND["Track06"]))
+            LOOKS["Night"], 66, banding=rubber_band(BAND["Track06"], sprint=0.0015))
 
 
 def track07():
@@ -1424,7 +1434,7 @@ def track08():
     c.flyer_maze("left", "Rocket", rows=4)
     c.rocket_run("right", "Tank", crates=5)
     c.build("Track08", "Canyon", [("Dune", -4.5, 2.0, "orange"), ("Mesa", 1.5, 2.0, "red"), ("Sage", 4.5, 0.0, "green")],
-            LOOKS["Canyon"], 88, banding=rubber_band(BAND["Track08"]))
+            LOOKS["Canyon"], 88, banding=rubber_band(BAND["Track08"], sprint=0.0015))
 
 
 def track09():
