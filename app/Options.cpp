@@ -113,6 +113,11 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
     std::fprintf(stderr, "racer: --jobs is for --stats\n");
     return 2;
   }
+  // Alone it would be ignored, and the window would play on past N frames.
+  if (cli.count("--frames") > 0 && o.screenshot.empty() && !*statsOpt) {
+    std::fprintf(stderr, "racer: --frames is for --screenshot\n");
+    return 2;
+  }
   if (*statsOpt) {
     // The statistics choose their own seeds, races and stages.
     for (const char* flag : {"--seed", "--races", "--screenshot", "--frames", "--check-content", "--autopilot"}) {
