@@ -147,7 +147,7 @@ def main():
             "showJoystickToggle": {"ref": "showJoystick", "component": "ValueToggle"}}
     view.update(fields)
     panel = {"name": "Tuning Panel",
-             "components": [{"type": "Canvas", "referenceResolution": [1080, 1920], "match": 0.5, "sortOrder": 15,
+             "components": [{"type": "Canvas", "referenceResolution": [1080, 1920], "match": 0.5, "fitWidth": True, "sortOrder": 15,
                              "reserveBottom": 160}, view],
              "children": [tune] + rows}
     with open(os.path.join(ROOT, "templates", "TuningPanel.json"), "w") as f:

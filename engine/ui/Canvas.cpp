@@ -18,7 +18,8 @@ float Canvas::Scale() const {
   if (ref.x <= 0 || ref.y <= 0) return 1.0f;  // reported at creation
   float m = glm::clamp(match, 0.0f, 1.0f);
   float logScale = glm::mix(std::log(screen.x / ref.x), std::log(screen.y / ref.y), m);
-  return std::exp(logScale);
+  const float scale = std::exp(logScale);
+  return fitWidth ? std::min(scale, screen.x / ref.x) : scale;
 }
 
 glm::vec2 Canvas::Size() const {
@@ -76,6 +77,7 @@ void Canvas::OnLateFrame() { Engine::Current().Subsystem<UiSystem>().PaintIfDue(
 void Canvas::Describe(TypeBuilder<Canvas>& t) {
   t.Field("referenceResolution", &Canvas::referenceResolution)
       .Field("match", &Canvas::match)
+      .Field("fitWidth", &Canvas::fitWidth)
       .Field("sortOrder", &Canvas::sortOrder)
       .Field("followWorld", &Canvas::followWorld)
       .Field("worldBoxSize", &Canvas::worldBoxSize)

@@ -5,6 +5,10 @@
 // default) and scaled to the real screen: `match` 0 follows the screen's
 // width, 1 its height, values between blend the two (geometrically, so a
 // screen twice as wide and half as tall stays at scale 1 with match 0.5).
+// With `fitWidth` the scale never passes the screen's width over the
+// reference width: on a screen narrower than the reference's shape (a tall
+// phone, a window dragged narrow) the whole reference width still shows,
+// and the extra room goes above and below instead of the sides being cut.
 //
 // A canvas with `followWorld` hangs on a scene object in the world (a name
 // tag over a racer): its box, `worldBoxSize` units, is centred on where the
@@ -27,6 +31,7 @@ class Canvas : public Component {
  public:
   glm::vec2 referenceResolution{1080.0f, 1920.0f};  // canvas units
   float match = 0.0f;                               // 0 width .. 1 height
+  bool fitWidth = false;
   int sortOrder = 0;
   bool followWorld = false;
   glm::vec2 worldBoxSize{400.0f, 120.0f};  // canvas units

@@ -113,6 +113,7 @@ void Build() {
   auto* canvas = root->AddComponent<engine::Canvas>();
   canvas->referenceResolution = {1080, 1920};
   canvas->match = 0.5f;
+  canvas->fitWidth = true;  // the banner's line and its button stay apart on a tall phone
   canvas->sortOrder = 1000;
   e.DontDestroyOnLoad(*root);
   b.root = root;

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "UiFixture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Draw2D.h"
@@ -15,17 +17,25 @@ TEST_F(LayoutTest, CanvasScaleFollowsWidthHeightOrABlend) {
     glm::ivec2 screen;
     float match;
     float scale;
+    bool fitWidth = false;
   } cases[] = {
       {{1080, 1920}, 0.0f, 1.0f},  {{540, 960}, 0.0f, 0.5f},
       {{720, 1920}, 0.0f, 2.0f / 3}, {{720, 1920}, 1.0f, 1.0f},
       // Twice as wide and half as tall meets in the middle.
       {{2160, 960}, 0.5f, 1.0f},
+      // Fitting the width: a phone taller than 9:16 keeps the whole
+      // reference width (the blend alone would cut its sides); the
+      // reference shape and wider screens are left as the blend has them.
+      {{450, 1050}, 0.5f, 450.0f / 1080, true}, {{540, 960}, 0.5f, 0.5f, true},
+      {{720, 960}, 0.5f, std::sqrt(720.0f / 1080 * 960.0f / 1920), true},
   };
   for (const Case& c : cases) {
     engine::Input::SetScreenSize(c.screen.x, c.screen.y);
     canvas->match = c.match;
+    canvas->fitWidth = c.fitWidth;
     EXPECT_NEAR(canvas->Scale(), c.scale, 1e-5f) << c.screen.x << "x" << c.screen.y << " match " << c.match;
     EXPECT_NEAR(canvas->Size().x * canvas->Scale(), c.screen.x, 1e-3f);
+    if (c.fitWidth) EXPECT_GE(canvas->Size().x, 1080 - 1e-2f);
   }
 }
 
