@@ -540,6 +540,9 @@ def racers(ai):
     objs = [{"template": "templates/Racer.json", "id": "human", "name": "Player Racer",
              "position": [-1.5, 0.02, 0]}]
     for name, x, z, colour in ai:
+        if colour == "red":
+            # The player's own colour: a red rival on the grid looks like a second player.
+            raise SystemExit("rival %s: red is the player's colour" % name)
         objs.append({"template": "templates/AIRacer.json", "name": name, "position": [x, 0.02, z],
                      "overrides": {"Player": {"colorScheme": "colors/%s.json" % colour}},
                      "children": [{"template": "templates/NameTag.json", "name": "Name Tag",
@@ -1420,7 +1423,7 @@ def track07():
     c.pad_run("left")
     c.flyer_maze("left", "Rocket")
     c.barricade_rows("Flyer", "Car")
-    c.build("Track07", "Meadow", [("Clover", -4.5, 2.0, "green"), ("Poppy", 1.5, 2.0, "red"), ("Daisy", 4.5, 0.0, "yellow")],
+    c.build("Track07", "Meadow", [("Clover", -4.5, 2.0, "green"), ("Poppy", 1.5, 2.0, "purple"), ("Daisy", 4.5, 0.0, "yellow")],
             LOOKS["Meadow"], 77, banding=rubber_band(BAND["Track07"]))
 
 
@@ -1433,7 +1436,7 @@ def track08():
     c.open_road(36)
     c.flyer_maze("left", "Rocket", rows=4)
     c.rocket_run("right", "Tank", crates=5)
-    c.build("Track08", "Canyon", [("Dune", -4.5, 2.0, "orange"), ("Mesa", 1.5, 2.0, "red"), ("Sage", 4.5, 0.0, "green")],
+    c.build("Track08", "Canyon", [("Dune", -4.5, 2.0, "orange"), ("Mesa", 1.5, 2.0, "purple"), ("Sage", 4.5, 0.0, "green")],
             LOOKS["Canyon"], 88, banding=rubber_band(BAND["Track08"], sprint=0.0015))
 
 
@@ -1469,7 +1472,7 @@ def track11():
     c.rocket_run("right", "Tank", crates=5)
     c.flyer_maze("left", "Rocket", rows=4)
     c.barricade_rows("Flyer", "Car", rows=3)
-    c.build("Track11", "Beach", [("Reef", -4.5, 2.0, "blue"), ("Shell", 1.5, 2.0, "red"), ("Tide", 4.5, 0.0, "green")],
+    c.build("Track11", "Beach", [("Reef", -4.5, 2.0, "blue"), ("Shell", 1.5, 2.0, "yellow"), ("Tide", 4.5, 0.0, "green")],
             LOOKS["Beach"], 121, banding=rubber_band(BAND["Track11"]))
 
 
@@ -1481,7 +1484,7 @@ def track12():
     c.rocket_run("right", "Tank", crates=5)
     c.tank_field("left", rows=4)
     c.rocket_run("right", "Flyer", crates=5)
-    c.build("Track12", "Night", [("Midnight", -4.5, 2.0, "purple"), ("Laser", 1.5, 2.0, "red"), ("Comet", 4.5, 0.0, "blue")],
+    c.build("Track12", "Night", [("Midnight", -4.5, 2.0, "purple"), ("Laser", 1.5, 2.0, "yellow"), ("Comet", 4.5, 0.0, "blue")],
             LOOKS["Night"], 132, banding=rubber_band(BAND["Track12"]))
 
 

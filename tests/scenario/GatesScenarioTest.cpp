@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
+#include "engine/core/Registry.h"
 #include "engine/persist/TemporaryDataDirectory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -255,10 +257,21 @@ TEST_F(LevelRun, PastTheFinishTheHumansRacerRollsToAStopInTheEndCamerasShot) {
 }
 
 // A racer that never steers is never trapped, and loses most races on every
-// level but the first: the rivals choose their gates, it takes whatever is
-// in its lane and ploughs whatever stands there.
+// level but the first, and every race past the second: the rivals choose
+// their gates, it takes whatever is in its lane and ploughs whatever stands
+// there.
 TEST(IdleDriver, FinishesEveryLevelAndLosesMostPastTheFirst) {
-  for (int stage = 0; stage < 3; ++stage) {
+  // As many levels as the main scene lists, however many that is.
+  int levels = 0;
+  {
+    std::ifstream in(std::string(RACER_SOURCE_CONTENT_DIR) + "/scenes/Main.scene.json");
+    const engine::Json main = engine::Json::parse(in);
+    for (const engine::Json& o : main["objects"])
+      for (const engine::Json& c : o.value("components", engine::Json::array()))
+        if (c.value("type", "") == "LevelSystem") levels = static_cast<int>(c["levelScenes"].size());
+  }
+  ASSERT_GE(levels, 3);
+  for (int stage = 0; stage < levels; ++stage) {
     int wins = 0;
     for (std::uint64_t seed = 1; seed <= 3; ++seed) {
       StatsRaceSettings s;
@@ -271,10 +284,11 @@ TEST(IdleDriver, FinishesEveryLevelAndLosesMostPastTheFirst) {
       SCOPED_TRACE(r.level + " seed " + std::to_string(seed) + " " + r.vehicles);
       EXPECT_TRUE(r.error.empty()) << r.error;
       EXPECT_GE(r.humanTime, 0) << "the idle racer crossed the line";
-      EXPECT_LT(r.humanTime, 45) << "no obstacle held it for long";
+      EXPECT_LT(r.humanTime, 1.5 * r.bestRivalTime) << "no obstacle held it for long";
       wins += r.place == 0;
     }
-    if (stage > 0) EXPECT_LE(wins, 1) << "level " << stage + 1;
+    if (stage == 1) EXPECT_LE(wins, 1) << "level " << stage + 1;
+    if (stage >= 2) EXPECT_EQ(wins, 0) << "level " << stage + 1;
   }
 }
 
