@@ -25,6 +25,7 @@
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Sprite.h"
 #include "game/foundations/views/Random.h"
 #include "game/standing/DebugView.h"
 #include "sdk/ads/AdService.h"
@@ -56,9 +57,10 @@ int CheckContent(const std::string& root) {
 
 // The whole check takes a few tens of milliseconds: every start runs it, so
 // broken content stops the game with the reasons instead of an empty level.
+// What it loaded is what the game then plays on.
 bool ContentIsPlayable(const std::string& root) {
   std::ostringstream report;
-  const int errors = engine::content::CheckAll(root, report);
+  const int errors = engine::content::CheckAllForStart(root, report);
   if (errors == 0) return true;
   std::fprintf(stderr, "%sracer: the content in %s has %d error%s (listed above); not starting\n", report.str().c_str(),
                root.c_str(), errors, errors == 1 ? "" : "s");
@@ -92,6 +94,9 @@ struct WindowedRun {
 int Run(const Options& o) {
   std::string content = FindContent(o);
   if (o.checkContent) return CheckContent(content);
+  // Nothing is drawn headless: images are not painted (content loads about
+  // twice as fast).
+  if (o.headless || o.stats > 0) engine::Texture::SetPainting(false);
   if (!ContentIsPlayable(content)) return 1;
   if (!o.dataDir.empty()) engine::PersistentData::SetDirectory(o.dataDir);
   if (o.stats > 0) return RunStats(o, content);

@@ -72,8 +72,14 @@ namespace {
 
 // A scene that fails its check is refused once and remembered, so a broken
 // file is reported once per run rather than at every reload.
+using CheckedScenes = std::map<std::string, std::pair<std::shared_ptr<const ObjectTemplate>, std::vector<ContentError>>>;
+CheckedScenes& Checked() {
+  static CheckedScenes checked;
+  return checked;
+}
+
 SceneSource ResolveScene(const std::string& root, const BuildEntry& entry) {
-  static std::map<std::string, std::pair<std::shared_ptr<const ObjectTemplate>, std::vector<ContentError>>> checked;
+  CheckedScenes& checked = Checked();
   const std::string key = root + "/" + entry.path;
   auto it = checked.find(key);
   if (it == checked.end()) {
@@ -118,7 +124,9 @@ void Install(Engine& engine, const std::string& contentRoot) {
   engine.SetSceneResolver([contentRoot](const BuildEntry& entry) { return ResolveScene(contentRoot, entry); });
 }
 
-int CheckAll(const std::string& contentRoot, std::ostream& report) {
+namespace {
+
+int Check(const std::string& contentRoot, std::ostream& report, bool forStart) {
   const std::string previousRoot = Assets::ContentRoot();
   const std::vector<BuildEntry> previousKnown = Known();
   Assets::ClearCache();
@@ -165,8 +173,11 @@ int CheckAll(const std::string& contentRoot, std::ostream& report) {
   std::sort(assets.begin(), assets.end());
 
   for (const auto& [rel, kind] : assets) attempt(rel, [&, &kind = kind, &rel = rel] { kind->load(rel); });
+  std::map<std::string, std::shared_ptr<const ObjectTemplate>> scenes;  // build entries, as checked
   for (const std::string& rel : templates) {
-    std::vector<ContentError> found = CheckFile(rel, true);
+    std::shared_ptr<const ObjectTemplate> objects;
+    std::vector<ContentError> found = CheckFile(rel, true, &objects);
+    if (found.empty() && objects && BuildIndexOf(rel) >= 0) scenes[rel] = std::move(objects);
     errors.insert(errors.end(), found.begin(), found.end());
   }
 
@@ -180,10 +191,22 @@ int CheckAll(const std::string& contentRoot, std::ostream& report) {
       ++count;
     }
 
+  if (forStart && count == 0) {
+    for (const BuildEntry& e : Known())
+      if (auto it = scenes.find(e.path); it != scenes.end())
+        Checked()[contentRoot + "/" + e.path] = {it->second, {}};
+    Known() = previousKnown;
+    return 0;
+  }
   Assets::ClearCache();
   Assets::SetContentRoot(previousRoot);
   Known() = previousKnown;
   return count;
 }
+
+}  // namespace
+
+int CheckAll(const std::string& contentRoot, std::ostream& report) { return Check(contentRoot, report, false); }
+int CheckAllForStart(const std::string& contentRoot, std::ostream& report) { return Check(contentRoot, report, true); }
 
 }  // namespace engine::content

@@ -33,6 +33,11 @@ void Install(Engine& engine, const std::string& contentRoot);
 // `report`. Returns the number of errors. Leaves the asset settings as it
 // found them (the asset cache is emptied).
 int CheckAll(const std::string& contentRoot, std::ostream& report);
+// As CheckAll, for a game about to start on `contentRoot`: content that
+// passes stays loaded and pointed at, and its scenes count as checked, so
+// Install on the same root reads nothing twice. Content with errors leaves
+// everything as CheckAll does.
+int CheckAllForStart(const std::string& contentRoot, std::ostream& report);
 
 // For tools and fuzzing: one scene or template given as text, read and
 // checked exactly as CheckAll checks the file at `path` (the other files it

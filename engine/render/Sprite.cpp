@@ -33,8 +33,11 @@ float RoundedRectDistance(float px, float py, float w, float h, float r) {
   return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
+bool g_painting = true;
+
 std::shared_ptr<Texture> FromCoverage(int w, int h, Color color, auto&& distanceAt) {
   auto t = std::make_shared<Texture>(w, h);
+  if (!g_painting) return t;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       Color c = color;
@@ -44,6 +47,9 @@ std::shared_ptr<Texture> FromCoverage(int w, int h, Color color, auto&& distance
   return t;
 }
 }  // namespace
+
+void Texture::SetPainting(bool on) { g_painting = on; }
+bool Texture::Painting() { return g_painting; }
 
 Texture::Texture(int width, int height)
     : width_(std::max(1, width)), height_(std::max(1, height)),
@@ -152,6 +158,7 @@ std::shared_ptr<Texture> Texture::Triangle(int size, Color color) {
 
 std::shared_ptr<Texture> Texture::SoftDot(int size) {
   auto t = std::make_shared<Texture>(size, size);
+  if (!g_painting) return t;
   float r = static_cast<float>(size) * 0.5f;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
@@ -164,7 +171,7 @@ std::shared_ptr<Texture> Texture::SoftDot(int size) {
 
 std::shared_ptr<Texture> Texture::Stripes(int width, int height, const std::vector<Color>& colors, bool vertical) {
   auto t = std::make_shared<Texture>(width, height);
-  if (colors.empty()) return t;
+  if (colors.empty() || !g_painting) return t;
   int n = static_cast<int>(colors.size());
   for (int y = 0; y < t->Height(); ++y)
     for (int x = 0; x < t->Width(); ++x) {
@@ -176,6 +183,7 @@ std::shared_ptr<Texture> Texture::Stripes(int width, int height, const std::vect
 
 std::shared_ptr<Texture> Texture::Solid(int width, int height, Color color) {
   auto t = std::make_shared<Texture>(width, height);
+  if (!g_painting) return t;
   for (int y = 0; y < t->Height(); ++y)
     for (int x = 0; x < t->Width(); ++x) t->SetPixel(x, y, color);
   return t;
@@ -211,9 +219,10 @@ std::shared_ptr<SpriteSheet> SpriteSheet::Stripes(int cellWidth, int cellHeight,
     auto cell = Texture::Stripes(cellWidth, cellHeight, cells[static_cast<std::size_t>(i)].colors,
                                  cells[static_cast<std::size_t>(i)].vertical);
     int ox = i * (cellWidth + 2) + 1;
+    sheet->cells.push_back({ox, 1, cellWidth, cellHeight});
+    if (!g_painting) continue;
     for (int y = -1; y <= cellHeight; ++y)
       for (int x = -1; x <= cellWidth; ++x) tex->SetPixel(ox + x, 1 + y, cell->GetPixel(x, y));
-    sheet->cells.push_back({ox, 1, cellWidth, cellHeight});
   }
   sheet->texture = tex;
   return sheet;
@@ -329,6 +338,7 @@ std::shared_ptr<Texture> LayeredTexture(const Json& json, glm::ivec2 size, ReadC
       source = GeneratedTexture(shape, inner);
       from = {0, 0, static_cast<float>(source->Width()), static_cast<float>(source->Height())};
     }
+    if (!g_painting) continue;
     std::vector<std::uint8_t>& dst = out->Pixels();
     auto blend = [&](int x, int y, Color src) {
       src = {src.r * tint.r, src.g * tint.g, src.b * tint.b, src.a * tint.a};
@@ -402,6 +412,7 @@ std::shared_ptr<Texture> PixelArt(const Json& json, ReadContext& c) {
   const int w = static_cast<int>(width) * scale, h = static_cast<int>(rows.size()) * scale;
   if (w > 4096 || h > 4096) c.Fail("the image must be at most 4096 pixels a side");
   auto t = std::make_shared<Texture>(w, h);
+  if (!g_painting) return t;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const std::string& row = rows[static_cast<std::size_t>(y / scale)];

@@ -50,6 +50,13 @@ class Texture {
   // Bilinear filtering when drawn scaled (off for pixel-exact icons).
   bool smooth = true;
 
+  // Off where nothing is ever drawn (headless races): generated images and
+  // sprite sheets keep their sizes and stay transparent, and loading content
+  // skips the painting, which is most of its cost. Content errors are found
+  // the same either way.
+  static void SetPainting(bool on);
+  static bool Painting();
+
   // Throws ContentError naming the file when it is missing or not an image.
   static std::shared_ptr<Texture> LoadFile(const std::string& path);
 

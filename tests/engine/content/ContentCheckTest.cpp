@@ -6,6 +6,8 @@
 
 #include "engine/content/ContentFixture.h"
 #include "engine/content/Content.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Template.h"
 #include "engine/core/Registry.h"
 
 namespace {
@@ -83,6 +85,28 @@ TEST(ContentCheck, ABrokenFolderReportsEveryErrorWithFileObjectAndField) {
       << report.str();
   EXPECT_TRUE(AnyLineHas(lines, {"scenes/Start.scene.json", "start-up scene needs", "scenes/Main.scene.json"}))
       << report.str();
+}
+
+// The game's start checks everything, then plays on what the check loaded
+// instead of reading it all again; a failed check leaves nothing behind.
+TEST(ContentCheck, AStartPlaysOnWhatItsCheckLoaded) {
+  const std::string before = engine::Assets::ContentRoot();
+  content_test::TempContent broken;  // no build list
+  std::ostringstream none;
+  EXPECT_EQ(engine::content::CheckAllForStart(broken.Root(), none), 1);
+  EXPECT_EQ(engine::Assets::ContentRoot(), before);
+
+  std::ostringstream report;
+  ASSERT_EQ(engine::content::CheckAllForStart(RACER_SOURCE_CONTENT_DIR, report), 0) << report.str();
+  EXPECT_EQ(engine::Assets::ContentRoot(), RACER_SOURCE_CONTENT_DIR);
+  const auto checked = engine::ObjectTemplate::Load("scenes/Track01.scene.json");
+  {
+    engine::Engine eng;
+    engine::content::Install(eng, RACER_SOURCE_CONTENT_DIR);
+    EXPECT_EQ(engine::ObjectTemplate::Load("scenes/Track01.scene.json"), checked) << "read again";
+  }
+  engine::Assets::ClearCache();
+  engine::Assets::SetContentRoot(before);
 }
 
 TEST(ContentCheck, AMissingOrUnsafeBuildListIsAnError) {
