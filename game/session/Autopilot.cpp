@@ -357,7 +357,13 @@ void Autopilot::Steer() {
       drives.shoots = vehicle->GetComponentInChildren<Turret>() != nullptr;
       drives.steering = vehicle->maxSteeringAngle;
     }
-    lane_ = ChooseLane(p, lane_, pieces_, form_, drives);
+    // Only what is ahead within the longest sight counts: the lanes are
+    // weighed against that, not against the whole level's pieces.
+    const float sight = std::max({form_.lookAhead, 12.0f, kGateSight});
+    inSight_.clear();
+    for (const Piece& piece : pieces_)
+      if (const float ahead = piece.at.z - p.z; ahead >= 0.3f && ahead <= sight) inSight_.push_back(piece);
+    lane_ = ChooseLane(p, lane_, inSight_, form_, drives);
     steer = SteerToward(p, v, lane_);
   }
   if (skill_.idle) steer = 0.05f;

@@ -147,6 +147,7 @@ class Autopilot {
   std::deque<float> late_;   // steering still on its way to the finger, oldest first
   bool handsOff_ = false;    // an idle driver that has started its race
   std::vector<Piece> pieces_;
+  std::vector<Piece> inSight_;  // this frame's pieces within the farthest sight, in the same order
   engine::Ref<PlayerController> controller_;
   engine::Ref<engine::Joystick> stick_;
   float lane_ = 0.0f;
