@@ -37,12 +37,26 @@ void NameTagView::OnCreate() {
       random = std::make_unique<Orbek::Random::Random>();
       randomRun = run;
     }
-    const std::string& name = random->Element(*names);
+    // Two racers of one field with the same name read as a slip: a name
+    // another tag shows gives way to the next free one down the list (the
+    // draws stay as they were; a list shorter than the field still names
+    // everybody).
+    const std::vector<std::string>& list = *names;
+    std::size_t at = static_cast<std::size_t>(&random->Element(list) - list.data());
+    for (std::size_t k = 0; k < list.size() && Shown(list[at]); ++k) at = (at + 1) % list.size();
+    const std::string& name = list[at];
+    shownName = name;
     int flag = random->Range(0, numFlags);
     if (engine::UiLabel* label = nameText.Get()) label->SetText(fmt::format("<sprite={0}> {1}", flag, name));
   } catch (const engine::Failure& e) {
     engine::Log::Errorf("NameTagView '{}': {}", gameObject().Name(), e.what());
   }
+}
+
+bool NameTagView::Shown(const std::string& name) const {
+  for (const NameTagView* tag : engine::Engine::Current().FindObjectsOfType<NameTagView>(true))
+    if (tag != this && tag->shownName == name) return true;
+  return false;
 }
 
 void NameTagView::Describe(engine::TypeBuilder<NameTagView>& t) {

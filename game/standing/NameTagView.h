@@ -3,7 +3,8 @@
 // "<sprite={flag}> {name}". The list is the text asset "names", one name per
 // line (CR LF, CR or LF; empty lines skipped); it is read once per process
 // and shared by every tag, also across scene reloads. Names and flags come
-// from one shared generator, made at first use from the game's seed source.
+// from one shared generator, made at first use from the game's seed source;
+// a name another tag already shows gives way to the next free one.
 //
 // A missing or empty name list leaves the tag with its editor text and an
 // error line; the next tag tries the list again.
@@ -41,6 +42,9 @@ class NameTagView : public Orbek::Views::View<> {
   static void Describe(engine::TypeBuilder<NameTagView>& t);
 
  private:
+  bool Shown(const std::string& name) const;  // by another tag in the loaded scenes
+
+  std::string shownName;
   static inline std::optional<std::vector<std::string>> names;
   static inline std::unique_ptr<Orbek::Random::Random> random;
   static inline std::uint64_t randomRun = 0;  // the engine it was made for

@@ -77,6 +77,28 @@ TEST_F(NameTagViewTest, TagShowsAFlagInRangeAndANameOfTheList) {
   EXPECT_EQ(Tag()->Text().find("Zed"), std::string::npos);
 }
 
+// A field of racers gets names of its own while the list has enough; a
+// list shorter than the field still names everybody.
+TEST_F(NameTagViewTest, TagsShownTogetherTakeDifferentNames) {
+  engine::TextAsset::Put(NameTagView::namesAsset, "Ana\nBen\nCleo\nDai\nEli");
+  const std::regex form(R"(<sprite=\d+> (.*))");
+  for (int field = 0; field < 40; ++field) {
+    std::vector<engine::UiLabel*> tags;
+    for (int i = 0; i < 4; ++i) tags.push_back(Tag());
+    std::set<std::string> names;
+    for (engine::UiLabel* t : tags) {
+      std::smatch m;
+      const std::string text = t->Text();
+      ASSERT_TRUE(std::regex_match(text, m, form)) << text;
+      names.insert(m[1]);
+    }
+    EXPECT_EQ(names.size(), 4u) << "field " << field;
+    for (engine::UiLabel* t : tags) eng.Destroy(&t->gameObject());
+    eng.Frame();
+  }
+  for (int i = 0; i < 7; ++i) EXPECT_NE(Tag()->Text(), "editor text");
+}
+
 TEST_F(NameTagViewTest, MissingOrEmptyListKeepsTheEditorTextAndTheNextTagTriesAgain) {
   engine::Log::Capture log;
   engine::Assets::SetContentRoot("/nonexistent-content");
