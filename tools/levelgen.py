@@ -1328,9 +1328,13 @@ class Course:
 
 # The rivals' pace per level, a factor on every rival's speed each physics
 # step (0.9995 settles at about 2.5 % under its vehicle's speed): lower
-# is kinder. It rises along the list, which is most of the difficulty curve.
-BAND = {"Track01": 0.9975, "Track02": 0.9970, "Track03": 0.9986,
-        "Track04": 0.9979, "Track05": 0.9969, "Track06": 0.9988, "Track07": 0.9995, "Track08": 0.9965,
+# is kinder. The layout sets how much a good line gains over a poor one,
+# the pace how quick the rivals are on theirs: together they make the
+# difficulty curve, tuned with racer --stats 50 (the first level's rivals are
+# quick, but its gates are forgiving: a player who steers wins, one who never
+# steers mostly comes in last).
+BAND = {"Track01": 0.9995, "Track02": 0.9970, "Track03": 0.9986,
+        "Track04": 0.9979, "Track05": 0.9969, "Track06": 0.9988, "Track07": 0.9995, "Track08": 0.9972,
         "Track09": 0.9994, "Track10": 0.9988, "Track11": 0.9997, "Track12": 0.9989}
 
 
