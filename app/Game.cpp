@@ -174,8 +174,10 @@ int Run(const Options& o) {
   // In the window: wall-clock frames, one loop iteration at a time (the
   // browser calls the step from its animation-frame callback); the
   // screenshot mode renders a fixed count.
+  // A muted run opens no sound device at all: nothing would be heard, and a
+  // machine without one would only print the sound library's complaints.
   if (!o.screenshot.empty()) engine.SetFixedFrameTime(1.0f / 60.0f);
-  else engine.Subsystem<engine::Platform>().OpenAudio(engine.Subsystem<engine::AudioSystem>());
+  else if (!o.mute) engine.Subsystem<engine::Platform>().OpenAudio(engine.Subsystem<engine::AudioSystem>());
   // Drawn frames come between physics steps: show the bodies in between.
   engine.Subsystem<engine::PhysicsWorld>().SetInterpolation(true);
   auto run = std::make_shared<WindowedRun>(o, std::move(owned), std::move(session));
