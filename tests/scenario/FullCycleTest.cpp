@@ -163,13 +163,14 @@ std::string Describe(const Playthrough& run) {
   return s;
 }
 
+// With this seed the autopilot loses a race on the way through the list.
+constexpr std::uint64_t kSeed = 1;
+
 class FullCycle : public ::testing::Test {
  protected:
   // Every level won once (a lost race replays its level), then the first
-  // race of the loop: the loop-back level in its second variation. With
-  // this seed the autopilot loses a race on the way, so both outcomes are
-  // scored.
-  static constexpr std::uint64_t kSeed = 1;
+  // race of the loop: the loop-back level in its second variation. A race
+  // is lost on the way, so both outcomes are scored.
   static int UntilStage() { return static_cast<int>(kLevels.size()) + 1; }
   static int MaxRaces() { return 3 * UntilStage(); }
   static void SetUpTestSuite() { run = new Playthrough(Play(kSeed, UntilStage(), MaxRaces())); }
@@ -257,16 +258,21 @@ TEST_F(FullCycle, EachRaceAnnouncesItsLevelWithTheFlowsTexts) {
   EXPECT_EQ(queued, texts);
 }
 
-TEST_F(FullCycle, TheSameSeedPlaysTheSameRacesAndWritesTheSameBytes) {
-  const Playthrough again = Play(kSeed, UntilStage(), MaxRaces());
-  ASSERT_EQ(again.races.size(), run->races.size()) << "first:\n" << Describe(*run) << "again:\n" << Describe(again);
+// Out of the fixture, so that its own process does not play the whole
+// list first: the first levels twice over, from the same seed.
+TEST(FullCycleSeed, TheSameSeedPlaysTheSameRacesAndWritesTheSameBytes) {
+  const Playthrough first = Play(kSeed, 4, 14);
+  const Playthrough again = Play(kSeed, 4, 14);
+  ASSERT_TRUE(first.finished) << Describe(first);
+  ASSERT_GE(first.races.size(), 4u) << Describe(first);
+  ASSERT_EQ(again.races.size(), first.races.size()) << "first:\n" << Describe(first) << "again:\n" << Describe(again);
   for (std::size_t i = 0; i < again.races.size(); ++i) {
-    EXPECT_EQ(Session::Describe(again.races[i].result), Session::Describe(run->races[i].result));
-    EXPECT_EQ(again.races[i].heard.size(), run->races[i].heard.size());
+    EXPECT_EQ(Session::Describe(again.races[i].result), Session::Describe(first.races[i].result));
+    EXPECT_EQ(again.races[i].heard.size(), first.races[i].heard.size());
   }
-  EXPECT_FALSE(run->saveBytes.empty());
-  EXPECT_EQ(again.saveBytes, run->saveBytes);
-  EXPECT_EQ(again.analyticsBytes, run->analyticsBytes);
+  EXPECT_FALSE(first.saveBytes.empty());
+  EXPECT_EQ(again.saveBytes, first.saveBytes);
+  EXPECT_EQ(again.analyticsBytes, first.analyticsBytes);
 }
 
 // The autopilot plays like a person, not a machine: over a handful of seeds
