@@ -1414,7 +1414,7 @@ def track06():
     c.tank_field("left")
     c.barricade_rows("Flyer", "Car")
     c.build("Track06", "Night", [("Neon", -4.5, 2.0, "purple"), ("Volt", 1.5, 2.0, "yellow"), ("Dusk", 4.5, 0.0, "blue")],
-            LOOKS["Night"], 66, banding=rubber_band(BAND["Track06"], sprint=0.0015))
+            LOOKS["Night"], 66, banding=rubber_band(BAND["Track06"], sprint=0.0015, reach=0.025))
 
 
 def track07():
