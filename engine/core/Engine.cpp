@@ -109,7 +109,17 @@ void Engine::Frame(float unscaledSeconds) {
   TickRoutines(false);
   TickTimedActions();
   ForEachTicking(kLateFrameHook, [](Component& c) { c.OnLateFrame(); });
-  ForEachSubsystem([&](EngineSubsystem& s) { s.Render(); });
+  // A frame that ends with a scene load queued would show a scene half
+  // built (the main scene reloaded but its level not yet in: the race's
+  // HUD on the bare sky): the last picture stays up instead, for a few
+  // frames at most, so a scene that asks for a load every frame still draws.
+  constexpr int kMaxUndrawnFrames = 3;
+  if (HasPendingSceneLoads() && undrawnFrames_ < kMaxUndrawnFrames) {
+    ++undrawnFrames_;
+  } else {
+    undrawnFrames_ = 0;
+    ForEachSubsystem([&](EngineSubsystem& s) { s.Render(); });
+  }
   FlushDestruction();
   CompactRoutines();
   ForEachSubsystem([&](EngineSubsystem& s) { s.EndFrame(); });

@@ -41,7 +41,7 @@ class EngineSubsystem {
   // After the frame's physics steps, before OnFrame; `blend` is how far the
   // frame's time has gone into the next step, 0..1 (interpolation).
   virtual void StepsDone(float blend) {}
-  virtual void Render() {}               // after OnLateFrame
+  virtual void Render() {}               // after OnLateFrame; not while a scene load is queued
   virtual void EndFrame() {}             // after end-of-frame destruction
 };
 
@@ -291,6 +291,7 @@ class Engine {
   TimeState time_;
   std::optional<float> fixedFrameTime_;
   double accumulator_ = 0;
+  int undrawnFrames_ = 0;  // frames in a row not drawn for a scene load queued
   double lastWall_ = -1;
 
   std::vector<std::unique_ptr<SceneData>> scenes_;

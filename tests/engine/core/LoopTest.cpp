@@ -128,6 +128,41 @@ TEST_F(LoopTest, FailureInARoutineReachesTheFrameCaller) {
 }
 
 
+// A frame that ends with a scene load queued is not drawn: the scene it
+// would show is half built (a main scene whose level comes next frame).
+// A game that asks for a load every frame still gets drawn now and then.
+TEST_F(LoopTest, AFrameEndingWithASceneLoadQueuedIsNotDrawn) {
+  struct Drawn : engine::EngineSubsystem {
+    int frames = 0;
+    void Render() override { ++frames; }
+  };
+  auto& drawn = eng.Subsystem<Drawn>();
+  // The main scene loads its level as it starts (a frame later).
+  struct LoadsItsLevel : engine::Component {
+    void OnStart() override { engine::Engine::Current().LoadScene("Level", engine::LoadSceneMode::Additive); }
+  };
+  eng.RegisterScene("Main", [&](engine::Scene) { eng.CreateObject("Level System")->AddComponent<LoadsItsLevel>(); });
+  eng.RegisterScene("Level", [](engine::Scene) {});
+  eng.Frame(0.02f);
+  EXPECT_EQ(drawn.frames, 1) << "nothing queued";
+  eng.LoadScene("Main");
+  eng.Frame(0.02f);  // the main scene comes in and queues its level
+  EXPECT_EQ(drawn.frames, 1);
+  eng.Frame(0.02f);  // the level is in
+  EXPECT_EQ(drawn.frames, 2);
+  struct Loader : engine::Component {
+    void OnFrame() override { engine::Engine::Current().LoadScene("Level", engine::LoadSceneMode::Additive); }
+  };
+  eng.CreateObject("Loader")->AddComponent<Loader>();
+  std::string seen;
+  for (int f = 0; f < 12; ++f) {
+    const int before = drawn.frames;
+    eng.Frame(0.02f);
+    seen += drawn.frames > before ? 'd' : '-';
+  }
+  EXPECT_EQ(seen, "---d---d---d") << "a load asked for in every frame: drawn every fourth frame";
+}
+
 // A service first used from inside a hook (a contact callback reaching for
 // the feedback player) joins the loop without upsetting the walk under way.
 TEST_F(LoopTest, SubsystemsMadeInsideAHookJoinTheLoop) {
