@@ -35,7 +35,9 @@ TEST_F(LayoutTest, CanvasScaleFollowsWidthHeightOrABlend) {
     canvas->fitWidth = c.fitWidth;
     EXPECT_NEAR(canvas->Scale(), c.scale, 1e-5f) << c.screen.x << "x" << c.screen.y << " match " << c.match;
     EXPECT_NEAR(canvas->Size().x * canvas->Scale(), c.screen.x, 1e-3f);
-    if (c.fitWidth) EXPECT_GE(canvas->Size().x, 1080 - 1e-2f);
+    if (c.fitWidth) {
+      EXPECT_GE(canvas->Size().x, 1080 - 1e-2f);
+    }
   }
 }
 
