@@ -43,7 +43,8 @@ std::string Settings::ToJson(const SettingsValues& v) {
 
 std::optional<SettingsValues> Settings::FromJson(const std::string& text, std::string& problem) {
   try {
-    const nlohmann::json json = engine::JsonRecordReader::Parse(text, fileName);
+    // No source name: the safe file puts the path in front of whatever is wrong.
+    const nlohmann::json json = engine::JsonRecordReader::Parse(text, "");
     if (!json.is_object()) {
       problem = "not a JSON object";
       return std::nullopt;

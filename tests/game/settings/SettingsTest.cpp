@@ -66,7 +66,7 @@ TEST_F(SettingsTest, WhatTheFileMayHold) {
       {R"({"musicVolume":"loud"})", false, {}, "'musicVolume' must be a number from 0 to 1"},
       {R"({"haptics":1})", false, {}, "'haptics' must be true or false"},
       {R"([0.5,0.5,true])", false, {}, "not a JSON object"},
-      {R"({"soundVolume":0.5)", false, {}, "settings.json"},                 // torn: the parser names the file
+      {R"({"soundVolume":0.5)", false, {}, "not valid JSON"},
   };
   for (const Case& c : cases) {
     std::string problem;
@@ -93,6 +93,9 @@ TEST_F(SettingsTest, ADamagedFileIsSetAsideAndTheDefaultsOrTheBackupUsed) {
   log.Clear();
   EXPECT_EQ(Settings::Load(), (SettingsValues{0.2f, 0.4f, true}));
   EXPECT_TRUE(log.ContainsText("using the backup"));
+  // The path leads the problem once, not the path and then the file's name again.
+  EXPECT_TRUE(log.ContainsText("settings.json: not valid JSON"));
+  EXPECT_FALSE(log.ContainsText("settings.json: settings.json"));
   EXPECT_EQ(FilesSetAside(), 2);
 }
 
