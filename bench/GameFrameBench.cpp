@@ -6,12 +6,6 @@
 // threads included): the work itself, which a busy machine disturbs less.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
-#include <vector>
 #if __has_include(<linux/perf_event.h>)
 #include <linux/perf_event.h>
 #include <sys/syscall.h>
@@ -19,12 +13,10 @@
 #define RACER_COUNT_INSTRUCTIONS 1
 #endif
 
+#include "bench/FrameTiming.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
-#include "engine/core/Log.h"
-#include "engine/persist/PersistentData.h"
 #include "engine/render/RenderSystem.h"
-#include "game/foundations/views/Random.h"
 #include "game/session/Autopilot.h"
 #include "game/session/Session.h"
 
@@ -67,64 +59,39 @@ class InstructionCounter {
 };
 
 void RenderGameLevel(benchmark::State& state) {
-  engine::Log::SetQuiet(true);
-  auto dir = std::filesystem::temp_directory_path() / "racer-bench-frame";
-  std::filesystem::remove_all(dir);
-  engine::PersistentData::SetDirectory(dir);
-  Orbek::Random::Random::SetGlobalSeed(11);
+  bench::QuietRun quiet("racer-bench-frame");
   engine::Input::SetScreenSize(720, 1280);
   const int stage = static_cast<int>(state.range(0));
   if (stage > 0) StartAtStage(stage);
-  {
-    engine::Engine eng;
-    auto& rs = eng.Subsystem<engine::RenderSystem>();
-    if (!rs.Open({.width = 720, .height = 1280, .vsync = false, .offscreen = true})) {
-      state.SkipWithError(("no GL context: " + rs.LastError()).c_str());
-    } else {
-      Session game(eng, RACER_SOURCE_CONTENT_DIR);
-      eng.SetFixedFrameTime(1.0f / 60.0f);
-      game.Start();
-      Autopilot pilot;
-      auto step = [&] {
-        pilot.Step();
-        eng.Frame();
-        rs.Finish();
-      };
-      // Start-up scene, main scene, level, first glyphs; on a later level on
-      // into the race, where the gates have handed out their kinds.
-      const int warmUp = stage > 0 ? 90 + 300 : 90;
-      for (int i = 0; i < warmUp; ++i) step();
-      auto processCpu = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-        return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
-      };
-      // Instructions retired by this thread (the software renderer's own
-      // threads are not counted), where the kernel lets us count them: a figure
-      // that the machine's load does not disturb, to compare two builds.
-      InstructionCounter instructions;
-      std::vector<double> ms;
-      const double cpu0 = processCpu();
-      for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        step();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-      }
-      if (const double n = instructions.Read(); n > 0) state.counters["Minstr"] = n / 1e6 / static_cast<double>(ms.size());
-      state.counters["work_ms"] = (processCpu() - cpu0) / static_cast<double>(ms.size());
-      std::sort(ms.begin(), ms.end());
-      auto pct = [&](double q) {
-        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))];
-      };
-      state.counters["median_ms"] = pct(0.5);
-      state.counters["p99_ms"] = pct(0.99);
-      state.counters["draws"] = rs.Stats().drawCalls;
-      state.counters["instances"] = rs.Stats().instances;
-      state.counters["triangles"] = rs.Stats().triangles;
-    }
+  engine::Engine eng;
+  auto& rs = eng.Subsystem<engine::RenderSystem>();
+  if (!rs.Open({.width = 720, .height = 1280, .vsync = false, .offscreen = true})) {
+    state.SkipWithError(("no GL context: " + rs.LastError()).c_str());
+    return;
   }
-  engine::PersistentData::SetDirectory({});
-  engine::Log::SetQuiet(false);
+  Session game(eng, RACER_SOURCE_CONTENT_DIR);
+  eng.SetFixedFrameTime(1.0f / 60.0f);
+  game.Start();
+  Autopilot pilot;
+  auto step = [&] {
+    pilot.Step();
+    eng.Frame();
+    rs.Finish();
+  };
+  // Start-up scene, main scene, level, first glyphs; on a later level on
+  // into the race, where the gates have handed out their kinds.
+  const int warmUp = stage > 0 ? 90 + 300 : 90;
+  for (int i = 0; i < warmUp; ++i) step();
+  // Instructions retired by this thread (the software renderer's own
+  // threads are not counted), where the kernel lets us count them: a figure
+  // that the machine's load does not disturb, to compare two builds.
+  InstructionCounter instructions;
+  bench::TimeFrames(state, 0, step);
+  if (const double n = instructions.Read(); n > 0 && state.iterations() > 0)
+    state.counters["Minstr"] = n / 1e6 / static_cast<double>(state.iterations());
+  state.counters["draws"] = rs.Stats().drawCalls;
+  state.counters["instances"] = rs.Stats().instances;
+  state.counters["triangles"] = rs.Stats().triangles;
 }
 BENCHMARK(RenderGameLevel)->Name("Render/GameLevel720x1280")->Arg(0)->Arg(2)->Iterations(600)->Unit(benchmark::kMillisecond);
 

@@ -16,20 +16,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "bench/FrameTiming.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
-#include "engine/core/Log.h"
-#include "engine/persist/PersistentData.h"
 #include "engine/render/RenderSystem.h"
-#include "game/foundations/views/Random.h"
 #include "game/session/Autopilot.h"
 #include "game/session/Session.h"
 
@@ -123,60 +119,15 @@ std::string ContentWithLongFirstLevel(int copies) {
   return root.string();
 }
 
-double ProcessCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
-}
-
-void Report(benchmark::State& state, std::vector<double> ms, double cpuMs) {
-  std::sort(ms.begin(), ms.end());
-  auto pct = [&](double q) {
-    return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))];
-  };
-  state.counters["median_ms"] = pct(0.5);
-  state.counters["p99_ms"] = pct(0.99);
-  state.counters["work_ms"] = cpuMs / static_cast<double>(ms.size());
-}
-
-// Runs `warmup` frames (start-up scene, main scene, the level, the first
-// touch), then times each of the benchmark's iterations as one frame.
-template <class Step>
-void TimeFrames(benchmark::State& state, int warmup, Step step) {
-  for (int i = 0; i < warmup; ++i) step();
-  std::vector<double> ms;
-  const double cpu0 = ProcessCpuMs();
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    step();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  Report(state, std::move(ms), ProcessCpuMs() - cpu0);
-}
-
-struct Quiet {
-  explicit Quiet(const char* name) {
-    engine::Log::SetQuiet(true);
-    auto dir = fs::temp_directory_path() / name;
-    fs::remove_all(dir);
-    engine::PersistentData::SetDirectory(dir);
-    Orbek::Random::Random::SetGlobalSeed(11);
-  }
-  ~Quiet() {
-    engine::PersistentData::SetDirectory({});
-    engine::Log::SetQuiet(false);
-  }
-};
-
 void HeadlessStep(benchmark::State& state) {
   const std::string content = ContentWithLongFirstLevel(static_cast<int>(state.range(0)));
-  Quiet quiet("racer-bench-scale-step");
+  bench::QuietRun quiet("racer-bench-scale-step");
   engine::Engine eng;
   Session game(eng, content);
   eng.SetFixedFrameTime(eng.time().fixedDeltaTime);
   game.Start();
   Autopilot pilot;
-  TimeFrames(state, 400, [&] {
+  bench::TimeFrames(state, 400, [&] {
     pilot.Step();
     eng.Frame();
   });
@@ -185,7 +136,7 @@ BENCHMARK(HeadlessStep)->Name("Scale/HeadlessStep")->ArgName("copies")->Arg(1)->
 
 void RenderedFrame(benchmark::State& state) {
   const std::string content = ContentWithLongFirstLevel(static_cast<int>(state.range(0)));
-  Quiet quiet("racer-bench-scale-frame");
+  bench::QuietRun quiet("racer-bench-scale-frame");
   engine::Input::SetScreenSize(720, 1280);
   engine::Engine eng;
   auto& rs = eng.Subsystem<engine::RenderSystem>();
@@ -197,7 +148,7 @@ void RenderedFrame(benchmark::State& state) {
   eng.SetFixedFrameTime(1.0f / 60.0f);
   game.Start();
   Autopilot pilot;
-  TimeFrames(state, 300, [&] {
+  bench::TimeFrames(state, 300, [&] {
     pilot.Step();
     eng.Frame();
     rs.Finish();
