@@ -55,7 +55,9 @@ TEST(CommandLine, WrongValuesAndImpossibleRunsAreRefusedClearly) {
     const app_test::Run run = RunGame(c.args);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
-    if (c.exitCode == 2) EXPECT_LT(run.output.size(), 200u) << run.output;  // a line, not a 309-digit range
+    if (c.exitCode == 2) {
+      EXPECT_LT(run.output.size(), 200u) << run.output;  // a line, not a 309-digit range
+    }
   }
 }
 

@@ -287,8 +287,12 @@ TEST(IdleDriver, FinishesEveryLevelAndLosesMostPastTheFirst) {
       EXPECT_LT(r.humanTime, 1.5 * r.bestRivalTime) << "no obstacle held it for long";
       wins += r.place == 0;
     }
-    if (stage == 1) EXPECT_LE(wins, 1) << "level " << stage + 1;
-    if (stage >= 2) EXPECT_EQ(wins, 0) << "level " << stage + 1;
+    if (stage == 1) {
+      EXPECT_LE(wins, 1) << "level " << stage + 1;
+    }
+    if (stage >= 2) {
+      EXPECT_EQ(wins, 0) << "level " << stage + 1;
+    }
   }
 }
 
