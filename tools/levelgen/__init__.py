@@ -1,0 +1,1 @@
+"""The level generator: python3 tools/levelgen.py (see that file)."""
