@@ -63,14 +63,23 @@ function(racer_link_whole target)
 endfunction()
 
 # One test executable per tests/ sub-folder, linked with the libraries named
-# (and everything they need).
+# (and everything they need). Options, after the libraries:
+#   ONE_PROCESS suite...  those test suites share one process (and one ctest
+#                         entry, <name>.<suite>): their fixture plays something
+#                         long once in SetUpTestSuite and each test reads it.
+#                         They are left out of the shuffled pass.
+#   NOT_SHUFFLED pattern... gtest patterns left out of the shuffled pass: long
+#                         scenarios that build everything they use afresh, so
+#                         order cannot reach them, and that run on their own
+#                         anyway.
 function(racer_tests name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 opt "" "" "ONE_PROCESS;NOT_SHUFFLED")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
-  racer_link_whole(${name} ${ARGN})
+  racer_link_whole(${name} ${opt_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE RACER_SOURCE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content"
@@ -82,10 +91,39 @@ function(racer_tests name dir)
   if(name IN_LIST RACER_GL_TEST_SUITES)
     set(env "ASAN_OPTIONS=detect_leaks=0")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${env}")
+  # An entry that runs many tests in one process reports a skip as skipped
+  # and a failure as failed: the test main exits with 77 when everything ran
+  # passed but something skipped (a skip pattern on the output would hide a
+  # failure beside it).
+  set(many "${env}")
+  list(APPEND many "RACER_TEST_SKIP_EXIT=77")
+  set(apart "")
+  foreach(suite IN LISTS opt_ONE_PROCESS)
+    list(APPEND apart "${suite}.*")
+    add_test(NAME ${name}.${suite} COMMAND ${name} --gtest_filter=${suite}.*)
+    set_tests_properties(${name}.${suite} PROPERTIES ENVIRONMENT "${many}" SKIP_RETURN_CODE 77)
+  endforeach()
+  if(apart)
+    list(JOIN apart ":" apart_filter)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST TEST_FILTER "-${apart_filter}"
+      PROPERTIES ENVIRONMENT "${env}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${env}")
+  endif()
   # The whole suite once more in one process, in a random order: a test that
   # leans on what another left behind (process-wide state, object ids) shows
-  # here, where one process per test hides it. The seed is in the output.
-  add_test(NAME ${name}.Shuffled COMMAND ${name} --gtest_shuffle)
-  set_tests_properties(${name}.Shuffled PROPERTIES ENVIRONMENT "${env}")
+  # here, where one process per test hides it. The seed is in the output. A
+  # test that skips here is reported as skipped, not as a pass.
+  # The one-process suites play once only, in their own entry.
+  set(shuffled --gtest_shuffle)
+  set(left_out ${opt_NOT_SHUFFLED})
+  foreach(suite IN LISTS opt_ONE_PROCESS)
+    list(APPEND left_out "${suite}.*")
+  endforeach()
+  if(left_out)
+    list(JOIN left_out ":" left_out)
+    list(APPEND shuffled "--gtest_filter=-${left_out}")
+  endif()
+  add_test(NAME ${name}.Shuffled COMMAND ${name} ${shuffled})
+  set_tests_properties(${name}.Shuffled PROPERTIES ENVIRONMENT "${many}" SKIP_RETURN_CODE 77)
 endfunction()

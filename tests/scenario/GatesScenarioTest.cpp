@@ -256,44 +256,70 @@ TEST_F(LevelRun, PastTheFinishTheHumansRacerRollsToAStopInTheEndCamerasShot) {
   EXPECT_LT(camera->transform().position().z, wall - 1) << "the end camera is on the racer's side of the wall";
 }
 
+int LevelCount() {
+  std::ifstream in(std::string(RACER_SOURCE_CONTENT_DIR) + "/scenes/Main.scene.json");
+  const engine::Json main = engine::Json::parse(in);
+  for (const engine::Json& o : main["objects"])
+    for (const engine::Json& c : o.value("components", engine::Json::array()))
+      if (c.value("type", "") == "LevelSystem") return static_cast<int>(c["levelScenes"].size());
+  return 0;
+}
+
+StatsRace PlayAt(int stage, std::uint64_t seed, const Autopilot::Skill& skill, double cap) {
+  StatsRaceSettings s;
+  s.contentRoot = RACER_SOURCE_CONTENT_DIR;
+  s.stage = stage;
+  s.seed = seed;
+  s.skill = skill;
+  s.capSeconds = cap;
+  return PlayStatsRace(s);
+}
+
+// One entry per level of the main scene's list, however many that is, so
+// that the levels run side by side.
+class EveryLevel : public ::testing::TestWithParam<int> {};
+
 // A racer that never steers is never trapped, and loses most races on every
 // level but the first, and every race past the second: the rivals choose
 // their gates, it takes whatever is in its lane and ploughs whatever stands
 // there.
-TEST(IdleDriver, FinishesEveryLevelAndLosesMostPastTheFirst) {
-  // As many levels as the main scene lists, however many that is.
-  int levels = 0;
-  {
-    std::ifstream in(std::string(RACER_SOURCE_CONTENT_DIR) + "/scenes/Main.scene.json");
-    const engine::Json main = engine::Json::parse(in);
-    for (const engine::Json& o : main["objects"])
-      for (const engine::Json& c : o.value("components", engine::Json::array()))
-        if (c.value("type", "") == "LevelSystem") levels = static_cast<int>(c["levelScenes"].size());
+TEST_P(EveryLevel, TheIdleDriverFinishesAndLosesMostPastTheFirst) {
+  const int stage = GetParam();
+  int wins = 0;
+  for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+    const StatsRace r = PlayAt(stage, seed, Autopilot::Skill::Idle(), 90);
+    SCOPED_TRACE(r.level + " seed " + std::to_string(seed) + " " + r.vehicles);
+    EXPECT_TRUE(r.error.empty()) << r.error;
+    EXPECT_GE(r.humanTime, 0) << "the idle racer crossed the line";
+    EXPECT_LT(r.humanTime, 1.5 * r.bestRivalTime) << "no obstacle held it for long";
+    wins += r.place == 0;
   }
-  ASSERT_GE(levels, 3);
-  for (int stage = 0; stage < levels; ++stage) {
-    int wins = 0;
-    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-      StatsRaceSettings s;
-      s.contentRoot = RACER_SOURCE_CONTENT_DIR;
-      s.stage = stage;
-      s.seed = seed;
-      s.skill = Autopilot::Skill::Idle();
-      s.capSeconds = 90;
-      const StatsRace r = PlayStatsRace(s);
-      SCOPED_TRACE(r.level + " seed " + std::to_string(seed) + " " + r.vehicles);
-      EXPECT_TRUE(r.error.empty()) << r.error;
-      EXPECT_GE(r.humanTime, 0) << "the idle racer crossed the line";
-      EXPECT_LT(r.humanTime, 1.5 * r.bestRivalTime) << "no obstacle held it for long";
-      wins += r.place == 0;
-    }
-    if (stage == 1) {
-      EXPECT_LE(wins, 1) << "level " << stage + 1;
-    }
-    if (stage >= 2) {
-      EXPECT_EQ(wins, 0) << "level " << stage + 1;
-    }
+  if (stage == 1) {
+    EXPECT_LE(wins, 1) << "level " << stage + 1;
+  }
+  if (stage >= 2) {
+    EXPECT_EQ(wins, 0) << "level " << stage + 1;
   }
 }
+
+// The statistics' other drivers throw nowhere and leave nobody out on the
+// track when two minutes of racing have passed.
+TEST_P(EveryLevel, TheBestAndTheAverageDriverRaceEveryoneHome) {
+  for (const auto& [name, skill] : {std::pair{"best", Autopilot::Skill::Best()},
+                                    std::pair{"average", Autopilot::Skill::Average()}}) {
+    const StatsRace r = PlayAt(GetParam(), 1, skill, 120);
+    SCOPED_TRACE(std::string(name) + " on " + r.level + " " + r.vehicles);
+    EXPECT_TRUE(r.error.empty()) << r.error;
+    EXPECT_FALSE(r.overCap) << "still out: " << r.stillOut;
+    EXPECT_GE(r.place, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(0, LevelCount()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Level" + std::to_string(info.param + 1);
+                         });
+
+TEST(LevelList, HasTheLevelsTheOtherTestsWalk) { EXPECT_GE(LevelCount(), 3); }
 
 }  // namespace

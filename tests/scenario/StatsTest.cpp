@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 
@@ -44,8 +45,9 @@ Ran Racer(const std::string& args, const fs::path& home) {
 class StatsRun : public ::testing::Test {
  protected:
   StatsRun() {
-    char pattern[] = "/tmp/racer-stats-test-XXXXXX";
-    home = mkdtemp(pattern);
+    std::string pattern = (fs::temp_directory_path() / "racer-stats-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder " + pattern);
+    home = pattern;
   }
   ~StatsRun() override {
     std::error_code ignored;
@@ -64,7 +66,7 @@ std::set<std::string> FilesUnder(const fs::path& dir) {
 
 TEST_F(StatsRun, OneLevelOneSeedWritesTheTableTheJsonAndTheChartAndNoSave) {
   const Ran run = Racer("--stats 1 --level 0 --jobs 3", home);
-  ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 3) << run.exitCode << "\n" << run.out;
+  ASSERT_EQ(run.exitCode, 0) << "a race threw or ran past the cap (3), or the run failed\n" << run.out;
   // The table: the level and one row per driver, with the columns named.
   EXPECT_NE(run.out.find("Track01 (level 1 of 1, 1 seeds)"), std::string::npos) << run.out;
   for (const char* word : {"driver", "win", "place", "worst", "last", "gap", "coins", "longest", "vehicles",

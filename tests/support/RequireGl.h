@@ -26,3 +26,7 @@ inline bool GlRequired() {
     }                                                                \
     GTEST_SKIP() << why;                                             \
   } while (0)
+
+// The same rule for the other devices a test machine provides in software
+// (SDL's virtual game controllers): CI requires them with RACER_REQUIRE_GL.
+#define RACER_SKIP_WITHOUT_DEVICE(why) RACER_SKIP_WITHOUT_GL(why)

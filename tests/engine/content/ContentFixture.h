@@ -1,8 +1,11 @@
 #pragma once
 // A content folder written to a temporary directory for one test, and the
 // asset settings put back afterwards.
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/Registry.h"
@@ -12,8 +15,9 @@ namespace content_test {
 class TempContent {
  public:
   TempContent() {
-    char tmpl[] = "/tmp/racer-content-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "racer-content-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary content folder " + tmpl);
+    root_ = tmpl;
     previousRoot_ = engine::Assets::ContentRoot();
   }
   ~TempContent() {

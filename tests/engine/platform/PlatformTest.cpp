@@ -123,7 +123,7 @@ TEST_F(PlatformTest, GameControllerSteersAndPressesKeys) {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                         SDL_CONTROLLER_BUTTON_MAX, 0);
-  if (index < 0) GTEST_SKIP() << "no virtual controllers: " << SDL_GetError();
+  if (index < 0) RACER_SKIP_WITHOUT_DEVICE("no virtual controllers: " << SDL_GetError());
   SDL_Joystick* stick = SDL_JoystickOpen(index);
   ASSERT_NE(stick, nullptr);
   platform->BeginFrame();  // the device-added event opens it
