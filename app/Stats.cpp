@@ -73,17 +73,6 @@ class Progress {
   std::chrono::steady_clock::time_point shown_{};
 };
 
-void WritePicture(const engine::PixelCanvas& canvas, const fs::path& path) {
-  const fs::path temporary = engine::FileAccess::TemporaryPathFor(path);
-  if (!canvas.WritePng(temporary.string())) throw engine::FileAccessError(path.string(), "cannot write the picture");
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    throw engine::FileAccessError(path.string(), "cannot put the picture in place");
-  }
-}
-
 }  // namespace
 
 int RunStats(const Options& o, const std::string& content) {
@@ -137,7 +126,7 @@ int RunStats(const Options& o, const std::string& content) {
   try {
     engine::FileAccess::CreateDirectories(dir);
     engine::FileAccess::WriteAtomically(dir / "stats.json", ToJson(summary, rows).dump(1) + "\n");
-    WritePicture(DrawChart(summary), dir / "stats.png");
+    DrawChart(summary).WritePng(dir / "stats.png");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "racer: --stats: %s\n", e.what());
     return 1;

@@ -121,6 +121,14 @@ std::string FileAccess::TemporaryPathFor(const std::filesystem::path& path) { re
 
 void FileAccess::WriteAtomically(const std::filesystem::path& path, std::string_view bytes) {
   CreateDirectories(path.parent_path());
+  // A rename would put a file in place of a device or a link the player
+  // named by mistake (as root, /dev/full would become a file).
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISLNK(st.st_mode)) throw FileAccessError(path.string(), "is a symbolic link, not a regular file: not replaced");
+    if (S_ISDIR(st.st_mode)) throw FileAccessError(path.string(), "is a folder: not replaced");
+    throw FileAccessError(path.string(), "not a regular file: not replaced");
+  }
   const std::string temp = TemporaryPathFor(path);
   // A temporary file left by a crash, or a link planted in its place, is
   // removed (the link itself, never what it points to); the new one is

@@ -2,6 +2,12 @@
 // File access for the persistence layer. Failures raise FileAccessError
 // naming the file and the system's reason.
 //
+// Every file the game writes goes through here: whole files (saves,
+// settings, pictures, replays, statistics, whatever comes later) through
+// WriteAtomically, event queues through Append. Nothing opens a file for
+// writing on its own: a failed write must be an error, never a torn file or
+// one written through a link.
+//
 // The game's files live in its own data folder, and whatever else is found
 // there is not followed: a symbolic link planted at a file's place is not
 // read or written through, a pipe or a device is not read (nor waited on),
@@ -29,6 +35,9 @@ class FileAccess {
   // temporary file in the same folder (created afresh, never through a link
   // left there), are synced to the disk, and the temporary file is renamed
   // over `path`, then the folder is synced. Creates the folder if needed.
+  // Only a regular file is replaced: a link, a folder or a device at `path`
+  // is a FileAccessError and stays as it is. Whenever this throws, the file
+  // holds what it held and no temporary file is left.
   static void WriteAtomically(const std::filesystem::path& path, std::string_view bytes);
   // Appends at the end of the file (created if missing, folder too); the bytes
   // have reached the operating system when this returns.

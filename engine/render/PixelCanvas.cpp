@@ -3,20 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-// A copy of the writer of our own (the render system keeps its own static
-// copy for screenshots): tools draw pictures without the renderer.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
 
 #include "engine/core/Log.h"
 #include "engine/render/Font.h"
+#include "engine/render/PngFile.h"
 
 namespace engine {
 namespace {
@@ -120,12 +110,6 @@ Color PixelCanvas::Pixel(int x, int y) const {
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
-bool PixelCanvas::WritePng(const std::string& path) const {
-  if (!stbi_write_png(path.c_str(), width_, height_, 4, pixels_.data(), width_ * 4)) {
-    Log::Errorf("picture '{}': cannot write the file", path);
-    return false;
-  }
-  return true;
-}
+void PixelCanvas::WritePng(const std::filesystem::path& path) const { WritePngFile(path, width_, height_, pixels_.data()); }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 // over what is there (colour alpha) and clipped to the picture.
 #include <glm/glm.hpp>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,9 @@ class PixelCanvas {
   // RGBA8 rows top to bottom.
   const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
 
-  // False (with an error line in the log) when the file cannot be written.
-  bool WritePng(const std::string& path) const;
+  // Replaces the file whole (PngFile.h); FileAccessError when it cannot be
+  // written, the old file then kept.
+  void WritePng(const std::filesystem::path& path) const;
 
  private:
   void Blend(int x, int y, Color c, float coverage);

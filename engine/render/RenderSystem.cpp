@@ -6,21 +6,13 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/PngFile.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/detail/Gl.h"
 #include "engine/render/detail/GpuCommon.h"
 #include "engine/render/detail/ScenePass.h"
 #include "engine/render/detail/UiPass.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
 
 namespace engine {
 
@@ -169,9 +161,10 @@ bool RenderSystem::Screenshot(const std::string& path) {
     Log::Errorf("screenshot '{}': no picture, the renderer is not open", path);
     return false;
   }
-  const auto& px = image->Pixels();
-  if (!stbi_write_png(path.c_str(), image->Width(), image->Height(), 4, px.data(), image->Width() * 4)) {
-    Log::Errorf("screenshot '{}': cannot write the file", path);
+  try {
+    WritePngFile(path, image->Width(), image->Height(), image->Pixels().data());
+  } catch (const Failure& e) {
+    Log::Errorf("screenshot {} not written: {}", path, e.what());
     return false;
   }
   return true;

@@ -53,7 +53,9 @@ class RenderSystem : public EngineSubsystem {
 
   // Draws the current frame again and reads it (RGBA, rows top to bottom).
   std::shared_ptr<Texture> ReadPixels();
-  // Writes the current frame as PNG; false (and a log line) on failure.
+  // Writes the current frame as PNG through the safe write (PngFile.h);
+  // false, with an error line naming the file, when it cannot be written
+  // (an old file at the path is then kept).
   bool Screenshot(const std::string& path);
 
   const RenderStats& Stats() const { return stats_; }

@@ -190,8 +190,9 @@ TEST_F(RenderSystemTest, ScreenshotIsAPngOfTheFrame) {
   EXPECT_EQ(back->GetPixel(10, 10).a, 1.0f);
   std::filesystem::remove(path);
   engine::Log::Capture log;
-  EXPECT_FALSE(rs->Screenshot("/nonexistent/dir/shot.png"));
-  EXPECT_TRUE(log.ContainsText("/nonexistent/dir/shot.png"));
+  // A folder under a file cannot be made.
+  EXPECT_FALSE(rs->Screenshot("/dev/null/dir/shot.png"));
+  EXPECT_TRUE(log.ContainsText("/dev/null/dir"));
 }
 
 // Sprites in the world and on screen: the left band of a red|blue image
