@@ -1,5 +1,7 @@
 #include "game/services/AdMediationManager.h"
 
+#include <utility>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -9,6 +11,8 @@
 #include "sdk/attribution/AttributionService.h"
 
 RACER_REGISTER_COMPONENT(AdMediationManager);
+
+AdMediationManager::Pending AdMediationManager::interstitialRequest, AdMediationManager::rewardedRequest;
 
 namespace {
 
@@ -47,7 +51,8 @@ bool AdMediationManager::IsShowingAd() { return sdk::ads::AdService::IsShowingAd
 bool AdMediationManager::OnBackPressed() { return sdk::ads::AdService::OnBackPressed(); }
 
 void AdMediationManager::ResetForTests() {
-  interstitialAskedAt = -1;
+  interstitialRequest = rewardedRequest = Pending{};
+  closingLateVideo = false;
   ForgetRewarded();
   ForgetInterstitial();
   rewardedVideosWatched = interstitialVideosWatched = 0;
@@ -62,6 +67,15 @@ void AdMediationManager::ShowRewardedVideo(Callback success, Callback fail, Call
   skippedRVCallback = Extended(std::move(skipped));
   rewardEarned = false;
   AdLoadingScreenView::ToggleLoadingSpinner(true);
+  if (!Live().Get()) {
+    // Nobody would hear the video start or end, nor close a card nobody
+    // asked for any longer: the service is not asked at all.
+    engine::Log::Warning("No ad manager is alive to show the rewarded video; going on without it");
+    rewardedRequest.state = Request::None;
+    Run(skippedRVCallback);
+    return;
+  }
+  Ask(rewardedRequest);
   AdService::ShowRewardedVideo();
 }
 
@@ -73,18 +87,43 @@ void AdMediationManager::ShowInterstitial(Callback success, Callback fail, Callb
   AdService::LoadInterstitial();
   EventManager::TriggerEvent("Interstitial Loading");
   if (!Live().Get()) {
-    // Nobody hears the service's answer: the way on must not wait for it.
+    // Nobody hears the service's answer: the way on must not wait for it,
+    // and a manager made later must not show it.
     engine::Log::Warning("No ad manager is alive to show the interstitial; going on without it");
+    interstitialRequest.state = Request::Abandoned;
     Run(skippedInterstitialCallback);
     return;
   }
-  interstitialAskedAt = engine::Engine::Current().time().unscaledTime;
+  Ask(interstitialRequest);
 }
 
 void AdMediationManager::ShowRewardedVideoTest() {
   ForgetRewarded();
   rewardEarned = false;
+  Ask(rewardedRequest);
   AdService::ShowRewardedVideo();
+}
+
+void AdMediationManager::Ask(Pending& request) {
+  request.state = Request::Waiting;
+  engine::Engine* e = engine::Engine::CurrentOrNull();
+  request.askedAt = e ? e->time().unscaledTime : 0.0;
+}
+
+bool AdMediationManager::DropLate(Pending& request, const char* what) {
+  if (request.state != Request::Abandoned) return false;
+  request.state = Request::None;
+  engine::Log::Infof("The ad service's answer to the {} request came after the game went on without it; ignored", what);
+  return true;
+}
+
+void AdMediationManager::GiveUp(Pending& request, Callback& skipped, const char* what) {
+  if (request.state != Request::Waiting) return;
+  if (engine::Engine::Current().time().unscaledTime - request.askedAt < answerTimeout) return;
+  request.state = Request::Abandoned;
+  engine::Log::Warningf("The ad service did not answer the {} request in {:.0f} s; going on without it", what,
+                        answerTimeout);
+  Run(skipped);
 }
 
 void AdMediationManager::Run(Callback& callback) {
@@ -135,12 +174,9 @@ void AdMediationManager::OnStart() {
 }
 
 void AdMediationManager::OnFrame() {
-  if (stepsAside || interstitialAskedAt < 0) return;
-  if (engine::Engine::Current().time().unscaledTime - interstitialAskedAt < answerTimeout) return;
-  interstitialAskedAt = -1;
-  engine::Log::Warningf("The ad service did not answer the interstitial request in {:.0f} s; going on without it",
-                        answerTimeout);
-  Run(skippedInterstitialCallback);
+  if (stepsAside) return;
+  GiveUp(interstitialRequest, skippedInterstitialCallback, "interstitial");
+  GiveUp(rewardedRequest, skippedRVCallback, "rewarded video");
 }
 
 void AdMediationManager::OnEnable() {
@@ -158,6 +194,11 @@ void AdMediationManager::OnEnable() {
 }
 
 void AdMediationManager::initializeEvents() {
+  engine::Log::Info("Checking the integration of the ad mediation service");
+  AdService::ValidateIntegration();
+  AdService::ShouldTrackNetworkState(false);
+  // The banner stays at the bottom from here on.
+  AdService::LoadBanner(sdk::ads::BannerSize::Banner, sdk::ads::BannerPosition::Bottom);
   auto& n = AdService::Events();
   engine::Ref<AdMediationManager> self(this);
   auto on = [self](auto method) {
@@ -182,8 +223,6 @@ void AdMediationManager::initializeEvents() {
   n.rewardedRewarded.Add(on(&AdMediationManager::RewardedVideoAdRewardedEvent));
   n.rewardedShowFailed.Add(on(&AdMediationManager::RewardedVideoAdShowFailedEvent));
   n.rewardedClicked.Add(on(&AdMediationManager::RewardedVideoAdClickedEvent));
-  // The banner stays at the bottom from here on.
-  AdService::LoadBanner();
 }
 
 // ---- the banner ----------------------------------------------------------------
@@ -211,7 +250,8 @@ void AdMediationManager::BannerAdClickedEvent() { Publish(AdEventKind::BannerCli
 // ---- interstitials -------------------------------------------------------------
 
 void AdMediationManager::InterstitialAdReadyEvent() {
-  interstitialAskedAt = -1;
+  if (DropLate(interstitialRequest, "interstitial")) return;
+  interstitialRequest.state = Request::Answered;
   AdService::ShowInterstitial();
   ++interstitialVideosWatched;
   Publish(AdEventKind::InterstitialOpen, "interstitial");
@@ -220,13 +260,15 @@ void AdMediationManager::InterstitialAdReadyEvent() {
 void AdMediationManager::IntersticialAdClickedEvent() { Publish(AdEventKind::InterstitialClick, "interstitial"); }
 
 void AdMediationManager::InterstitialAdLoadFailedEvent(const sdk::ads::AdError& error) {
-  interstitialAskedAt = -1;
+  if (DropLate(interstitialRequest, "interstitial")) return;
+  interstitialRequest.state = Request::None;
   engine::Log::Info("error: " + error.ToString() + "     failed to load interstitial " + error.description);
   EventManager::TriggerEvent("Interstitial Failed To Load");
   Run(skippedInterstitialCallback);
 }
 
 void AdMediationManager::InterstitialAdShowFailedEvent(const sdk::ads::AdError& error) {
+  interstitialRequest.state = Request::None;
   engine::Log::Info("error: " + error.ToString() + "     failed to show interstitial " + error.description);
   Run(failedInterstitialCallback);
 }
@@ -234,6 +276,7 @@ void AdMediationManager::InterstitialAdShowFailedEvent(const sdk::ads::AdError& 
 void AdMediationManager::InterstitialAdOpenedEvent() { EventManager::TriggerEvent("Interstitial Opened"); }
 
 void AdMediationManager::InterstitialAdClosedEvent() {
+  interstitialRequest.state = Request::None;
   EventManager::TriggerEvent("Interstitial Closed");
   Run(successInterstitialCallback);
 }
@@ -243,6 +286,8 @@ void AdMediationManager::InterstitialAdClosedEvent() {
 void AdMediationManager::RewardedVideoAdOpenedEvent() {}
 
 void AdMediationManager::RewardedVideoAdClosedEvent() {
+  if (std::exchange(closingLateVideo, false)) return;
+  rewardedRequest.state = Request::None;
   Publish(AdEventKind::RewardedClose, "rewarded");
   // Closed before its reward: the requester hears of it, and the spinner goes.
   if (!rewardEarned) Run(skippedRVCallback);
@@ -251,6 +296,14 @@ void AdMediationManager::RewardedVideoAdClosedEvent() {
 void AdMediationManager::RewardedVideoAvailabilityChangedEvent(bool) {}
 
 void AdMediationManager::RewardedVideoAdStartedEvent() {
+  if (DropLate(rewardedRequest, "rewarded video")) {
+    // The requester went on long ago: the video must not play over the game.
+    closingLateVideo = true;
+    AdService::CloseAd();
+    closingLateVideo = false;
+    return;
+  }
+  rewardedRequest.state = Request::Answered;
   rewardEarned = false;
   ++rewardedVideosWatched;
   Publish(AdEventKind::RewardedStart, "rewarded");
@@ -266,6 +319,8 @@ void AdMediationManager::RewardedVideoAdRewardedEvent(const sdk::ads::Placement&
 }
 
 void AdMediationManager::RewardedVideoAdShowFailedEvent(const sdk::ads::AdError& error) {
+  if (DropLate(rewardedRequest, "rewarded video")) return;
+  rewardedRequest.state = Request::None;
   engine::Log::Info("error: " + error.ToString() + "  Rewarded Video Ad Show FailedEvent " + error.description);
   if (failRVCallback) Run(failRVCallback);
   else EventManager::TriggerEvent("Error Popup", "The ad could not be loaded.");

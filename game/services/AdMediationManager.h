@@ -16,6 +16,11 @@
 // the skipped callback; an interstitial that cannot be shown the fail one;
 // a request the service leaves unanswered for answerTimeout seconds, or one
 // made with no manager alive, the skipped one: the player always gets on.
+// A request given up that way is over: its answer, should it still come
+// (a slow service, or the app back from the background, where the
+// service's clock stood still), is logged and ignored, so no advert shows
+// over whatever the player went on to. A rewarded video that starts that
+// late is closed again at once.
 //
 // One manager serves the whole run. The main scene carries one and is
 // loaded again after every level: the first moves itself into the scene
@@ -58,8 +63,9 @@ class AdMediationManager : public engine::Component {
   // The name the ad events give the ad SDK.
   static constexpr const char* adSdkName = "HouseAds";
 
-  // Seconds of unscaled time an interstitial request may wait for the
-  // service's answer before the game goes on without an advert.
+  // Seconds of unscaled time a request may wait for the service's answer
+  // (an interstitial ready or failed, a rewarded video started or failed)
+  // before the game goes on without an advert.
   static constexpr double answerTimeout = 15.0;
 
   void OnCreate() override;
@@ -103,8 +109,25 @@ class AdMediationManager : public engine::Component {
 
   static inline Callback successRVCallback, failRVCallback, skippedRVCallback;
   static inline Callback successInterstitialCallback, failedInterstitialCallback, skippedInterstitialCallback;
+  // Where a request of each type stands.
+  enum class Request {
+    None,       // none open
+    Waiting,    // asked, no answer yet
+    Answered,   // the advert is up (or its outcome is on its way)
+    Abandoned,  // given up unanswered: its answer, if it comes, is ignored
+  };
+  struct Pending {
+    Request state = Request::None;
+    double askedAt = 0;  // unscaled time of the request
+  };
+  static void Ask(Pending& request);
+  // True when the request was given up: the late answer is logged and dropped.
+  static bool DropLate(Pending& request, const char* what);
+  static void GiveUp(Pending& request, Callback& skipped, const char* what);
+
+  static Pending interstitialRequest, rewardedRequest;
   static inline bool rewardEarned = false;  // during the rewarded video now playing
-  static inline double interstitialAskedAt = -1;  // unscaled time of an unanswered request, or -1
+  static inline bool closingLateVideo = false;  // the close of a video that started too late
 
   bool hideBanner = false;
   bool stepsAside = false;  // a second manager: does nothing, removes itself

@@ -203,7 +203,16 @@ bool AdService::IsInitialized() { return S().initialized; }
 Settings& AdService::Config() { return S().settings; }
 Notifications& AdService::Events() { return S().events; }
 
-void AdService::LoadBanner() {
+void AdService::ValidateIntegration() { Keep("validateIntegration"); }
+
+void AdService::ShouldTrackNetworkState(bool track) {
+  engine::OrderedJson line;
+  line["event"] = "trackNetworkState";
+  line["track"] = track;
+  S().log.Keep(std::move(line));
+}
+
+void AdService::LoadBanner(BannerSize, BannerPosition) {
   Keep("loadBanner", "banner");
   After(S().settings.latency, [] {
     if (auto problem = LoadProblem()) {
@@ -273,20 +282,20 @@ void AdService::ShowInterstitial() {
 bool AdService::IsRewardedVideoAvailable() { return S().rewardedAvailable; }
 
 void AdService::ShowRewardedVideo() {
-  State& s = S();
   Keep("showRewardedVideo", "rewarded");
-  if (!s.rewardedAvailable || s.showing != Showing::None) {
-    AdError error = LoadProblem().value_or(AdError{errors::kNotReady, "No rewarded video is ready"});
-    if (s.showing != Showing::None) error = {errors::kNotReady, "Another ad is showing"};
-    After(0, [error] { S().events.rewardedShowFailed.Invoke(error); });
-    return;
-  }
-  s.rewardedAvailable = false;
-  Present(Showing::Rewarded);
-  After(0, [] {
-    S().events.rewardedAvailabilityChanged.Invoke(false);
-    S().events.rewardedOpened.Invoke();
-    S().events.rewardedStarted.Invoke();
+  After(S().settings.latency, [] {
+    State& s = S();
+    if (!s.rewardedAvailable || s.showing != Showing::None) {
+      AdError error = LoadProblem().value_or(AdError{errors::kNotReady, "No rewarded video is ready"});
+      if (s.showing != Showing::None) error = {errors::kNotReady, "Another ad is showing"};
+      s.events.rewardedShowFailed.Invoke(error);
+      return;
+    }
+    s.rewardedAvailable = false;
+    Present(Showing::Rewarded);
+    s.events.rewardedAvailabilityChanged.Invoke(false);
+    s.events.rewardedOpened.Invoke();
+    s.events.rewardedStarted.Invoke();
   });
 }
 

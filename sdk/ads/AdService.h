@@ -40,6 +40,11 @@ const char* ToString(Mode mode);
 // "fill", "fail", "none"; false for anything else.
 bool ParseMode(const std::string& text, Mode& out);
 
+// The banner's size and place. The stand-in draws the one standard strip,
+// at the bottom of the screen.
+enum class BannerSize { Banner };
+enum class BannerPosition { Bottom };
+
 struct AdError {
   int code = 0;
   std::string description;
@@ -104,8 +109,14 @@ class AdService {
   static Settings& Config();
   static Notifications& Events();
 
+  // What a real service checks of its adapters and keys before the first
+  // request, and whether it reloads adverts when the network comes back.
+  // The stand-in has no adapters and no network: both only note the call.
+  static void ValidateIntegration();
+  static void ShouldTrackNetworkState(bool track);
+
   // Banner at the bottom of the screen.
-  static void LoadBanner();
+  static void LoadBanner(BannerSize size = BannerSize::Banner, BannerPosition position = BannerPosition::Bottom);
   static void DisplayBanner();
   static void HideBanner();
   static bool IsBannerShown();
@@ -115,6 +126,7 @@ class AdService {
   static void ShowInterstitial();
 
   static bool IsRewardedVideoAvailable();
+  // The video starts (or the show fails) after the latency.
   static void ShowRewardedVideo();
 
   // The application went to the background (true) or came back.

@@ -100,7 +100,7 @@ TEST_F(AdServiceTest, EachModeAnswersEveryKindOfRequest) {
     AdService::LoadInterstitial();
     Run(1);
     if (c.mode != Mode::Fill) AdService::ShowRewardedVideo();
-    Run(0.1);
+    Run(0.5);
     std::vector<std::string> got = Take();
     if (c.mode != Mode::Fill) std::erase(got, "rewardedGone");
     EXPECT_EQ(got, c.answers);
@@ -155,7 +155,9 @@ TEST_F(AdServiceTest, PacingCapsTheFirstLevelsAndAnyRequestTooSoonAfterTheLast) 
 TEST_F(AdServiceTest, ARewardedVideoRewardsAtItsEndUnlessClosedBefore) {
   Start(Mode::Fill);
   AdService::ShowRewardedVideo();
-  Run(9);
+  Run(0.3);
+  EXPECT_TRUE(Take().empty()) << "the video starts after the latency";
+  Run(9.5);
   EXPECT_EQ(Take(), (std::vector<std::string>{"rewardedGone", "rewardedStarted", "rewarded", "rewardedClosed",
                                               "rewardedAvailable"}));
   AdService::ShowRewardedVideo();

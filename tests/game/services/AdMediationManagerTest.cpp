@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
@@ -211,6 +212,140 @@ TEST_F(AdManagerTest, ReloadedMainScenesKeepOneManagerAndOneReloadPerAdvert) {
   // The spinner of the scene loaded last answers for the next request.
   AdMediationManager::ShowInterstitial(nullptr, nullptr, nullptr);
   EXPECT_TRUE(AdLoadingScreenView::SpinnerShown());
+}
+
+// A request the service leaves unanswered too long is over: whether the
+// answer was slow (the latency) or held back while the game was in the
+// background (the service's clock stands still there, the time-out's does
+// not), it comes to nothing when it does come, and the next request is
+// served as usual.
+struct LateAnswer {
+  bool rewarded;
+  bool background;  // else a slow service
+};
+
+class AdManagerLateTest : public AdManagerTest, public ::testing::WithParamInterface<LateAnswer> {
+ protected:
+  void Ask() {
+    if (GetParam().rewarded) AdMediationManager::ShowRewardedVideo(Note("success"), Note("fail"), Note("skipped"));
+    else AdMediationManager::ShowInterstitial(Note("success"), Note("fail"), Note("skipped"));
+  }
+  engine::Platform& platform() { return eng.Subsystem<engine::Platform>(); }
+};
+
+TEST_P(AdManagerLateTest, ARequestGivenUpIgnoresItsLateAnswer) {
+  const LateAnswer c = GetParam();
+  const auto timeout = static_cast<float>(AdMediationManager::answerTimeout);
+  engine::Log::Capture log;
+  if (c.background) {
+    Ask();
+    platform().SetBackground(true);
+    eng.RunFor(timeout + 5);
+    platform().SetBackground(false);
+  } else {
+    AdService::Config().latency = timeout + 5;
+    Ask();
+    eng.RunFor(timeout + 1);
+  }
+  std::vector<std::string> expected;
+  if (!c.rewarded) expected.push_back("Interstitial Loading");
+  expected.push_back("skipped (spinner up)");
+  EXPECT_EQ(Take(), expected);
+  EXPECT_FALSE(AdLoadingScreenView::SpinnerShown());
+  EXPECT_TRUE(log.ContainsText("did not answer"));
+
+  eng.RunFor(30.0f);  // the answer comes
+  EXPECT_EQ(Take(), std::vector<std::string>{}) << "nothing opens, closes or is watched";
+  EXPECT_FALSE(AdService::IsShowingAd());
+  EXPECT_FALSE(AdLoadingScreenView::SpinnerShown());
+  EXPECT_EQ(AdMediationManager::interstitialVideosWatched + AdMediationManager::rewardedVideosWatched, 0);
+  EXPECT_EQ(AttributionLines(c.rewarded ? "rewardedStart" : "interstitialOpen"), 0);
+  EXPECT_TRUE(log.ContainsText("ignored"));
+
+  // The next request is served as any other.
+  AdService::Config().latency = 0.4f;
+  eng.RunFor(30.0f);  // a rewarded video closed at once loads its successor
+  Ask();
+  eng.RunFor(10.0f);
+  expected = c.rewarded ? std::vector<std::string>{"success (spinner up)", "Rewarded Ad Watched"}
+                        : std::vector<std::string>{"Interstitial Loading", "Interstitial Opened", "Interstitial Closed",
+                                                   "success (spinner up)"};
+  EXPECT_EQ(Take(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, AdManagerLateTest,
+                         ::testing::Values(LateAnswer{false, false}, LateAnswer{false, true}, LateAnswer{true, false},
+                                           LateAnswer{true, true}),
+                         [](const auto& info) {
+                           return std::string(info.param.rewarded ? "Rewarded" : "Interstitial") +
+                                  (info.param.background ? "BackInFromTheBackground" : "SlowService");
+                         });
+
+// Whatever the service does, and however often it repeats itself
+// afterwards, a request runs one of its callbacks, once.
+TEST_F(AdManagerTest, EachRequestRunsOneCallbackExactlyOnce) {
+  using sdk::ads::Mode;
+  struct Case {
+    const char* name;
+    bool rewarded;
+    Mode mode;
+    float latency;
+    bool closeEarly;  // the player closes the card before its end
+    const char* runs;
+  } cases[] = {
+      {"interstitial shown", false, Mode::Fill, 0.4f, false, "success"},
+      {"interstitial closed early", false, Mode::Fill, 0.4f, true, "success"},
+      {"interstitial without network", false, Mode::Fail, 0.4f, false, "skipped"},
+      {"interstitial without fill", false, Mode::None, 0.4f, false, "skipped"},
+      {"interstitial unanswered", false, Mode::Fill, 100.0f, false, "skipped"},
+      {"rewarded watched", true, Mode::Fill, 0.4f, false, "success"},
+      {"rewarded closed early", true, Mode::Fill, 0.4f, true, "skipped"},
+      {"rewarded unanswered", true, Mode::Fill, 100.0f, false, "skipped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdService::Config().mode = Mode::Fill;
+    AdService::Config().latency = 0.4f;
+    eng.RunFor(120.0f);  // whatever the last case left comes and goes
+    AdService::Config().mode = c.mode;
+    AdService::Config().latency = c.latency;
+    std::map<std::string, int> runs;
+    auto count = [&runs](const char* name) { return [&runs, name] { ++runs[name]; }; };
+    if (c.rewarded) AdMediationManager::ShowRewardedVideo(count("success"), count("fail"), count("skipped"));
+    else AdMediationManager::ShowInterstitial(count("success"), count("fail"), count("skipped"));
+    if (c.closeEarly) {
+      eng.RunFor(2.0f);
+      AdService::CloseAd();
+    }
+    eng.RunFor(20.0f);
+    // The service says it all again.
+    auto& n = AdService::Events();
+    const sdk::ads::AdError error{sdk::ads::errors::kNoFill, "No ads to show"};
+    n.interstitialReady.Invoke();
+    n.interstitialClosed.Invoke();
+    n.interstitialLoadFailed.Invoke(error);
+    n.interstitialShowFailed.Invoke(error);
+    n.rewardedRewarded.Invoke(sdk::ads::Placement{});
+    n.rewardedClosed.Invoke();
+    n.rewardedShowFailed.Invoke(error);
+    eng.RunFor(20.0f);
+    AdService::CloseAd();
+    eng.RunFor(1.0f);
+    EXPECT_EQ(runs, (std::map<std::string, int>{{c.runs, 1}}));
+    Take();
+  }
+  // With no manager alive: the skip path, at once and once.
+  eng.UnloadScene(eng.PersistentScene());
+  for (bool rewarded : {false, true}) {
+    int skipped = 0, other = 0;
+    auto note = [](int& n) { return [&n] { ++n; }; };
+    if (rewarded) AdMediationManager::ShowRewardedVideo(note(other), note(other), note(skipped));
+    else AdMediationManager::ShowInterstitial(note(other), note(other), note(skipped));
+    EXPECT_EQ(skipped, 1) << rewarded;
+    eng.RunFor(20.0f);
+    EXPECT_EQ(skipped, 1) << rewarded;
+    EXPECT_EQ(other, 0) << rewarded;
+  }
 }
 
 }  // namespace
