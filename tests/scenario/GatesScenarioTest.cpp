@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -17,6 +18,7 @@
 #include "engine/persist/TemporaryDataDirectory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/economy/CurrencyPickup.h"
 #include "game/foundations/views/Random.h"
 #include "game/race/AIPlayerController.h"
 #include "game/race/Player.h"
@@ -162,6 +164,28 @@ TEST_F(LevelRun, AFlyerHoldsItsHeightAboveTheGateOverWhateverLiesBelow) {
   }
   EXPECT_NEAR(lowest, cruise, 0.3f);
   EXPECT_NEAR(highest, cruise, 0.3f);
+}
+
+TEST_F(LevelRun, AFlyerCollectsTheCoinsItPassesOverAtItsHeight) {
+  Load(0);
+  ASSERT_GE(pairs.size(), 2u);
+  Transformer* pair = pairs[1];
+  ASSERT_EQ(KindName(pair->optionLeft), "Flyer");
+  const float gateZ = pair->transform().position().z;
+  // The row of five in the lane left of the middle, well past the rise.
+  std::vector<engine::Ref<CurrencyPickup>> row;
+  for (CurrencyPickup* coin : eng.FindObjectsOfType<CurrencyPickup>()) {
+    const glm::vec3 p = coin->transform().position();
+    if (std::abs(p.x + 1.2f) < 0.1f && p.z > gateZ + 60 && p.z < gateZ + 90) row.emplace_back(coin);
+  }
+  ASSERT_EQ(row.size(), 5u) << "Track01's row over the barricades";
+  const float rowStart = row.front()->transform().position().z;
+  Steer([&](float z) { return z < gateZ - 30 ? 3.0f : z < gateZ + 2 ? GateX(pair, true) : -1.2f; });
+  ASSERT_TRUE(DriveTo(rowStart - 2));
+  ASSERT_EQ(Kind(), "Flyer");
+  EXPECT_GT(human->transform().position().y, 4.0f) << "at cruising height";
+  ASSERT_TRUE(DriveTo(rowStart + 14));
+  for (auto& coin : row) EXPECT_FALSE(coin) << "a coin under the flyer stayed on the road";
 }
 
 TEST_F(LevelRun, AITheRivalsTakeDifferentPathsFromTheGrid) {
