@@ -245,6 +245,9 @@ TEST_F(FullCycle, EachRaceAnnouncesItsLevelWithTheFlowsTexts) {
   ASSERT_GE(run->races.size(), kLevels.size() + 1);
   const std::string n = std::to_string(kLevels.size());
   EXPECT_EQ(run->races.back().heard.front().text, "Finished loading Level_" + n + " (" + kLevels[kLoopBack] + "_1)");
+  // What the README tells players: after Track12 comes Track04.
+  EXPECT_EQ(kLevels.back(), "Track12");
+  EXPECT_EQ(run->races.back().result.level, "Track04");
 
   // The analytics queue got every level text as a completed progression step, in order.
   std::vector<std::string> queued;

@@ -83,6 +83,44 @@ TEST_F(PlatformTest, WindowEventsReachInput) {
   EXPECT_TRUE(platform->QuitRequested());
 }
 
+// Every key the README names reaches the game as the key the game acts on:
+// steering, the screens' main button, pause and back.
+TEST_F(PlatformTest, EveryKeyThePlayerIsToldOfMapsToItsAction) {
+  struct Case {
+    SDL_Keycode sdl;
+    engine::Key key;
+    const char* what;
+  };
+  const Case cases[] = {
+      {SDLK_LEFT, engine::Key::Left, "left arrow steers left"},
+      {SDLK_a, engine::Key::Left, "A steers left"},
+      {SDLK_RIGHT, engine::Key::Right, "right arrow steers right"},
+      {SDLK_d, engine::Key::Right, "D steers right"},
+      {SDLK_RETURN, engine::Key::Enter, "Enter presses the main button"},
+      {SDLK_KP_ENTER, engine::Key::Enter, "the keypad's Enter too"},
+      {SDLK_SPACE, engine::Key::Space, "Space presses the main button"},
+      {SDLK_ESCAPE, engine::Key::Escape, "Escape pauses and steps back"},
+      {SDLK_BACKSPACE, engine::Key::Back, "Backspace is the Back key"},
+      {SDLK_AC_BACK, engine::Key::Back, "a phone's Back key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.keysym.sym = c.sdl;
+    Push(down);
+    platform->BeginFrame();
+    EXPECT_TRUE(engine::Input::GetKeyDown(c.key));
+    EXPECT_TRUE(engine::Input::GetKey(c.key));
+    SDL_Event up = down;
+    up.type = SDL_KEYUP;
+    Push(up);
+    platform->BeginFrame();
+    EXPECT_FALSE(engine::Input::GetKey(c.key)) << "released";
+    engine::Input::EndFrame();
+  }
+}
+
 TEST_F(PlatformTest, WindowSizeIsTheScreenSize) {
   EXPECT_EQ(engine::Input::ScreenSize(), glm::ivec2(540, 960));
   rs->SetWindowSize(360, 640);

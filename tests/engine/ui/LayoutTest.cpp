@@ -60,6 +60,22 @@ TEST_F(LayoutTest, AnchoredRectanglesAtTwoScreenSizes) {
   EXPECT_EQ(inner->CanvasBox(), (UiBox{{400, 50}, {680, 150}}));  // canvas units stay put
 }
 
+// The banner's strip stays free: the canvas ends reserveBottom canvas units
+// above the screen's bottom edge, at any scale, and anchors follow its edge.
+TEST_F(LayoutTest, AReservedBottomStripIsLeftFree) {
+  auto* lower = Box("Lower", {0, 0.4f}, {1, 1}, {0, 0}, {0, 0});
+  auto* footer = Box("Footer", {0, 1}, {1, 1}, {0, 0}, {0, 100});
+  footer->pivot = {0.5f, 1};  // its bottom edge on the canvas's
+  canvas->reserveBottom = 150;
+  EXPECT_EQ(lower->ScreenBox(), (UiBox{{0, 708}, {1080, 1770}}));
+  EXPECT_EQ(footer->ScreenBox(), (UiBox{{0, 1670}, {1080, 1770}}));
+  engine::Input::SetScreenSize(540, 960);  // half the scale: 75 pixels free
+  EXPECT_EQ(lower->ScreenBox(), (UiBox{{0, 354}, {540, 885}}));
+  EXPECT_EQ(footer->ScreenBox(), (UiBox{{0, 835}, {540, 885}}));
+  canvas->reserveBottom = -40;  // nothing to reserve: the whole screen
+  EXPECT_EQ(footer->ScreenBox(), (UiBox{{0, 910}, {540, 960}}));
+}
+
 TEST_F(LayoutTest, TransformScaleScalesTheSubtreeAboutThePivot) {
   auto* panel = BoxAt("Panel", {500, 500}, {200, 100});
   auto* icon = BoxAt("Icon", {50, 25}, {20, 20}, &panel->transform());  // a quarter in from the top left

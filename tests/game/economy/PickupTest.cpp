@@ -164,6 +164,24 @@ TEST_F(CounterTest, EveryCoinFliesOnItsOwnAndTheCountStepsAtOnce) {
   EXPECT_EQ(FlyingIcons(), 0);
 }
 
+// The counter lives in the main scene and is made before the level brings
+// its camera: a coin picked up later still flies, from where the level's
+// camera sees it.
+TEST_F(CounterTest, ACounterMadeBeforeTheLevelsCameraFindsItForTheFlight) {
+  engine::Destroy(eng.FindObjectByName("Camera"));
+  eng.Frame();
+  wallets->InitializeWallets(std::nullopt);
+  WalletView* view = Counter();
+  Coin({0, 0, 5})->PickUp();
+  EXPECT_EQ(view->FlightsInAir(), 0) << "no camera yet: nothing to fly from";
+  engine::GameObject* cam = eng.CreateObject("Level Camera");
+  cam->transform().SetPosition({0, 3, -8});
+  cam->AddComponent<engine::Camera>();
+  Coin({0, 0, 6})->PickUp();
+  EXPECT_EQ(view->FlightsInAir(), 1);
+  EXPECT_EQ(label->Text(), "<sprite=4> 2");
+}
+
 TEST_F(CounterTest, ACounterWithoutACurrencyFailsAtCreation) {
   engine::GameObject* o = eng.CreateObject("Nameless", &canvas->transform());
   try {

@@ -3,6 +3,8 @@
 // level; races end and the main scene comes back for the next stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,17 +18,6 @@
 #include "game/levels/SaveGameSystem.h"
 
 namespace {
-
-// The loop-back index the main scene's level system is set to.
-int ContentLoopBack() {
-  std::ifstream in(std::string(RACER_SOURCE_CONTENT_DIR) + "/scenes/Main.scene.json");
-  const engine::Json main = engine::Json::parse(in);
-  for (const engine::Json& o : main["objects"])
-    for (const engine::Json& c : o.value("components", engine::Json::array()))
-      if (c.value("type", "") == "LevelSystem") return c.value("loopBackIndex", 0);
-  ADD_FAILURE() << "no LevelSystem in the main scene";
-  return 0;
-}
 
 class LevelFlowTest : public ::testing::Test {
  protected:
@@ -76,13 +67,20 @@ TEST_F(LevelFlowTest, StartUpReachesTheMainSceneAndTheLevelsFollowTheStage) {
   ASSERT_GE(levels.size(), 2u);
   EXPECT_EQ(levels[0], "Track01");
   EXPECT_EQ(levels[1], "Track02");
-  const std::size_t n = levels.size(), back = static_cast<std::size_t>(ContentLoopBack());
-  ASSERT_LT(back, n);
+  // As the README tells players: after Track12 comes Track04, so the three
+  // first levels, which bring in the kinds, are not replayed.
+  const std::size_t n = levels.size();
+  EXPECT_EQ(levels.back(), "Track12");
+  const std::size_t back = std::find(levels.begin(), levels.end(), "Track04") - levels.begin();
+  ASSERT_EQ(back, 3u);
   for (std::size_t stage = 0; stage <= n + 1; ++stage) {
     SCOPED_TRACE(stage);
     const std::string level = levels[stage < n ? stage : back + (stage - back) % (n - back)];
     const int variation = stage < n ? 0 : static_cast<int>((stage - back) / (n - back));
     EXPECT_EQ(eng.ActiveScene().name(), level);
+    if (stage == n) {
+      EXPECT_EQ(eng.ActiveScene().name(), "Track04") << "the level after Track12";
+    }
     EXPECT_EQ(SaveGameSystem::Data().currentStage, static_cast<int>(stage));
     LevelSystem::Instance().StartPlaying();
     LevelSystem::Instance().Win();

@@ -15,6 +15,8 @@
 #include "engine/platform/Platform.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiToggle.h"
+#include "game/foundations/eventbus/EventBus.h"
+#include "game/levels/LevelMessages.h"
 #include "game/pause/SettingsWindow.h"
 #include "game/services/EventManager.h"
 #include "game/settings/Settings.h"
@@ -116,6 +118,25 @@ TEST_F(PauseMenuTest, FocusLossPausesUntilThePlayerResumes) {
   EXPECT_TRUE(menu->IsPaused());
   menu->Resume();
   EXPECT_EQ(heard, (std::vector<std::string>{"Pause Game", "Resume Game", "Pause Game", "Resume Game"}));
+}
+
+// Once the race has ended there is nothing to pause: the button goes, and a
+// pause and resume on the win screen (the window lost focus) must not bring
+// it back.
+TEST_F(PauseMenuTest, ThePauseButtonStaysAwayOnceTheRaceHasEnded) {
+  ASSERT_TRUE(button->ActiveSelf());
+  EventBus::Send(std::make_shared<LevelEnded>("Track01", 0, 0, 0));
+  EXPECT_FALSE(button->ActiveSelf());
+  platform->SetFocus(false);
+  ASSERT_TRUE(menu->IsPaused());
+  platform->SetFocus(true);
+  menu->Resume();
+  EXPECT_FALSE(menu->IsPaused());
+  EXPECT_FALSE(button->ActiveSelf()) << "back after a resume on the win screen";
+  menu->OpenSettings();
+  menu->Back();
+  menu->Back();
+  EXPECT_FALSE(button->ActiveSelf()) << "back after the settings";
 }
 
 // Every way in and out, and the names the event manager hears; asking for

@@ -160,6 +160,47 @@ TEST_F(EffectsTest, SpawnerThatDestroysItselfStillSpawnsForEveryCauseBeforeItGoe
   EXPECT_EQ(Copies("Splash").size(), 2u) << "the copies are not the spawner's to destroy";
 }
 
+// A called effect lands at its reference's place in the world plus the
+// offset, or at the offset itself without a reference, every time alike
+// (the offset is a setting, not a running sum), turned as set.
+TEST_F(EffectsTest, ACalledEffectLandsAtItsReferencePlusTheOffset) {
+  struct Case {
+    const char* name;
+    bool withReference;
+    glm::vec3 offset;
+    glm::vec3 expected;
+  };
+  // The marker stands 5 along x and z inside a yard that is itself 100 along x.
+  const Case cases[] = {
+      {"at the marker", true, {0, 0, 0}, {105, 0, 5}},
+      {"above the marker", true, {0, 2, 0}, {105, 2, 5}},
+      {"no reference", false, {0, 0, 7}, {0, 0, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::ObjectTemplate t;
+    t.path = std::string("test yard ") + c.name;
+    engine::ObjectDesc& root = t.Root("Yard").At({100, 0, 0});
+    root.Child("Marker").Id("marker").At({5, 0, 5});
+    engine::Json fields = {{"objectEffect", "test/Splash.json"}, {"onPosition", {c.offset.x, c.offset.y, c.offset.z}},
+                           {"atRotation", {0, 90, 0}}};
+    if (c.withReference) fields["refTransformPosition"] = {{"ref", "marker"}};
+    root.Child("Spawner").With("InstantiateEffect", fields);
+    auto* spawner = eng.Spawn(t)->GetComponentInChildren<InstantiateEffect>();
+    spawner->ObjectEffect();
+    spawner->ObjectEffect();
+    ASSERT_EQ(Copies("Splash"), (std::vector<glm::vec3>{c.expected, c.expected}));
+    for (int s = 0; s < eng.SceneCount(); ++s)
+      for (auto& o : eng.FindSceneData(eng.GetSceneAt(s).handle())->objects)
+        if (o->Name() == "Splash" && !o->IsDestroyPending()) {
+          const glm::vec3 forward = o->transform().rotation() * glm::vec3(0, 0, 1);
+          EXPECT_NEAR(forward.x, 1.0f, 1e-4f) << "turned 90 degrees about y";
+          engine::Destroy(o.get());
+        }
+    eng.Frame();
+  }
+}
+
 TEST_F(EffectsTest, DelayedSpawnsWaitAndDieWithTheirSpawner) {
   engine::GameObject* a = Build("A", "SpawnEffect", {{"spawnTemplate", "test/Splash.json"}, {"useAsFunction", true},
                                                      {"spawnDelay", 0.5}});
