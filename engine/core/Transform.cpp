@@ -5,6 +5,7 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/TransformFeed.h"
 
 namespace engine {
 
@@ -29,6 +30,8 @@ void Transform::SetRotation(glm::quat world) {
   localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
   Touch();
 }
+
+void Transform::QueueForFeeds() { TransformFeed::QueueSubtree(*this, feedBelow_); }
 
 void Transform::MarkPhysicsRelevant() {
   for (Transform* t = this; t && !t->physicsRelevant_; t = t->parent_) t->physicsRelevant_ = true;
@@ -70,6 +73,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   glm::quat wr = rotation();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
+  // The new parents carry what the feeds watch here.
+  for (Transform* t = parent_; t && (feedBelow_ & ~t->feedBelow_); t = t->parent_) t->feedBelow_ |= feedBelow_;
   Touch();
   if (parent_) parent_->children_.push_back(this);
   if (physicsRelevant_) {

@@ -5,7 +5,9 @@
 // pose or of the parent takes a fresh stamp from one counter that only grows,
 // so ChainStamp() (the newest stamp from here up to the root) stays the same
 // exactly while the world pose cannot have changed: the renderer and the
-// physics world skip the many pieces of a level that never move.
+// physics world skip the many pieces of a level that never move. A reader
+// that wants to be told which ones changed, rather than ask each piece,
+// watches them through a TransformFeed (engine/core/TransformFeed.h).
 #include <algorithm>
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -77,6 +79,11 @@ class Transform final : public Component {
  private:
   bool physicsRelevant_ = false;
   static inline std::uint64_t physicsEdits_ = 0;
+  // Feeds (one bit each) that watch this transform; that watch it or
+  // something under it (may say more than is true after an unwatch or a
+  // re-parent); whose change list holds it with everything it carries.
+  std::uint32_t feedWatch_ = 0, feedBelow_ = 0, feedQueued_ = 0;
+  friend class TransformFeed;
   friend class Engine;
   friend class GameObject;
   glm::vec3 localPosition_{0.0f};
@@ -89,7 +96,9 @@ class Transform final : public Component {
   void Touch() {
     stamp_ = NextStamp();
     if (physicsRelevant_) ++physicsEdits_;
+    if (feedBelow_ & ~feedQueued_) QueueForFeeds();
   }
+  void QueueForFeeds();
   static std::uint64_t NextStamp() {
     static std::uint64_t counter = 0;
     return ++counter;
