@@ -13,12 +13,13 @@ void Pitch::OnStart() { body = VehicleBodyOf(*this); }
 
 float Pitch::Blend(float current, float target, float stepLength) {
   const float w = std::clamp(50.0f * stepLength, 0.0f, 1.0f);
-  // The weight is the share of the way to the target: a longer step moves
-  // further, so the nose follows the climb at any step length.
-  float gap = std::fmod(target - current, 360.0f);
+  // The angle as the engine reports it (0..360) against a target in
+  // -90..90: without the wrap a nose 10 degrees down (350) aiming level
+  // would swing up and over through 180.
+  float gap = std::fmod(current - target, 360.0f);
   if (gap > 180.0f) gap -= 360.0f;
   if (gap < -180.0f) gap += 360.0f;
-  return current + gap * w;
+  return target + gap * w;
 }
 
 void Pitch::OnPhysicsStep() {

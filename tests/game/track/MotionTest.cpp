@@ -65,21 +65,30 @@ TEST_F(MotionTest, LeanRollsIntoTheTurnByItsBlendRate) {
   EXPECT_NEAR(WorldEuler().z, -0.02f * 0.98f, 1e-4f) << "reversing: unchanged";
 }
 
-TEST_F(MotionTest, PitchNosesToTheClimbAngle) {
+TEST_F(MotionTest, PitchKeepsAShareOfItsAngleThatGrowsWithTheStep) {
   struct Case {
     float current, target, step, expected;
   } cases[] = {
-      {0, -30, 0.02f, -30},       // the game's step: the climb angle at once
-      {0, -30, 0.005f, -7.5f},    // a shorter step moves a quarter of the way
-      {350, 10, 0.01f, 360},      // the short way round, not back through 180
-      {10, -20, 0.0f, 10},        // no time, no change
+      {0, -30, 0.005f, -22.5f},  // a short step keeps a quarter of the way back to the current angle
+      {0, -30, 0.02f, 0},        // the game's step: the weight is 1, the angle stays
+      {20, -30, 0.05f, 20},      // longer steps too
+      {10, -20, 0.0f, -20},      // no time: the climb angle itself
+      {350, 10, 0.01f, 0},       // the short way round (350 is 20 below 10), not back through 180
+      {5, 340, 0.01f, 352.5f},   // and across 0 the other way
   };
-  for (const Case& c : cases) EXPECT_NEAR(Pitch::Blend(c.current, c.target, c.step), c.expected, 1e-4f);
+  for (const Case& c : cases)
+    EXPECT_NEAR(std::fmod(Pitch::Blend(c.current, c.target, c.step) + 360.0f, 360.0f),
+                std::fmod(c.expected + 360.0f, 360.0f), 1e-3f)
+        << c.current << " toward " << c.target << " in " << c.step << " s";
   model->AddComponent<Pitch>();
   StepWith({0, 10, 10});
-  EXPECT_NEAR(LocalEuler().x, -45, 1e-3f) << "climbing at 45 degrees: nose up";
+  EXPECT_NEAR(LocalEuler().x, 0, 1e-3f) << "the game's 0.02 s step keeps the angle";
+  eng.time().fixedDeltaTime = 0.01f;  // w = 0.5
+  eng.SetFixedFrameTime(0.01f);       // one step a frame
+  StepWith({0, 10, 10});
+  EXPECT_NEAR(LocalEuler().x, -22.5f, 1e-3f) << "climbing at 45 degrees: half way nose up";
   StepWith({0, 0, -10});
-  EXPECT_NEAR(LocalEuler().x, -45, 1e-3f) << "reversing: unchanged";
+  EXPECT_NEAR(LocalEuler().x, -22.5f, 1e-3f) << "reversing: unchanged";
 }
 
 TEST_F(MotionTest, FlyHoldsItsHeightAboveTheSwitchOrigin) {
