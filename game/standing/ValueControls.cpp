@@ -26,11 +26,7 @@ float ValueSlider::Value() const {
 }
 
 void ValueSlider::SetValue(float value) {
-  if (engine::UiSlider* s = slider.Get()) {
-    const float lo = std::min(s->minValue, s->maxValue), hi = std::max(s->minValue, s->maxValue);
-    if (value < lo || value > hi) s->SetRange(std::min(value, s->minValue), std::max(value, s->maxValue));
-    s->SetValueWithoutNotify(value);
-  }
+  if (engine::UiSlider* s = slider.Get()) s->SetValueWithoutNotify(value);
   if (engine::UiLabel* text = valueText.Get()) text->SetText(Format(value));
   OnValueChanged.Invoke(value);
 }

@@ -3,8 +3,9 @@
 // event. A change by the user (a drag) and a change from code (Value) look
 // the same to listeners: the text follows and OnValueChanged is raised.
 //
-// Showing a value outside the slider's range widens the range to it rather
-// than clamp it: a tuning control must never change what it only shows.
+// A value outside the slider's range puts the knob at the end of the range,
+// while the text and OnValueChanged carry the value itself: showing a value
+// writes it back unchanged, and only a drag moves it into the range.
 #include <string>
 
 #include "engine/core/Component.h"

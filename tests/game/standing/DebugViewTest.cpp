@@ -133,11 +133,18 @@ TEST_F(DebugViewTest, SlidersAndTheDropDownWriteTheCurrentVehicleLive) {
   EXPECT_EQ(Car()->steeringLerpSpeed, 8.0f);
   EXPECT_FALSE(Car()->constSpeed) << "the speed mode survives a refresh";
 
-  // A speed beyond the slider's range is shown as it is, not clamped into it.
+  // A speed beyond the slider's range: the knob stops at the range's end,
+  // the text and the vehicle keep the speed itself, and the range stays.
+  auto* knob = Child("Speed/Slider").GetComponent<engine::UiSlider>();
+  const float lo = knob->minValue, hi = knob->maxValue;
+  ASSERT_LT(hi, 75.0f);
   Car()->speed = 75.0f;
   view->UpdateValues();
   EXPECT_EQ(Car()->speed, 75.0f);
-  EXPECT_EQ(Slider("Speed")->Value(), 75.0f);
+  EXPECT_EQ(Slider("Speed")->Value(), hi);
+  EXPECT_EQ(Child("Speed/Value").GetComponent<engine::UiLabel>()->Text(), "75");
+  EXPECT_EQ(knob->minValue, lo);
+  EXPECT_EQ(knob->maxValue, hi);
 }
 
 TEST_F(DebugViewTest, ASwitchButtonSwapsTheVehicleAtTheRacersPlaceAndThePanelFollowsIt) {
