@@ -92,12 +92,12 @@ engine::Sequence Pile::Activation() {
     if (engine::Rigidbody* s = slice.Get()) s->SetKinematic(true);
     co_yield Pause(kSlicePause);
   }
+  if (slicesList.empty()) gameObject().SetActive(false);
   rb = _rb.Get();
   if (rb) {
     rb->SetConstraints(locks);
     rb->SetMass(kMass);
   }
-  if (slicesList.empty()) gameObject().SetActive(false);
 }
 
 void Pile::OnLateFrame() {
