@@ -46,7 +46,9 @@ void WaypointPatrol::OnFrame() {
     const float k = std::clamp(dt * rotationSpeed, 0.0f, 1.0f);
     glm::quat from = a.rotation();
     if (glm::dot(from, facing) < 0.0f) from = -from;  // the short way round
-    a.SetRotation(glm::normalize(glm::mix(from, facing, k)));
+    // A straight blend of the two, normalised: quick, and it turns faster
+    // in the middle of a wide turn than at its ends (glm::mix would be slerp).
+    a.SetRotation(glm::normalize(from * (1.0f - k) + facing * k));
   }
 }
 

@@ -176,6 +176,22 @@ TEST_F(SceneryTest, PatrolReachesANearWaypointWithoutMovingAndAnEmptyPathEndsAtO
   EXPECT_FALSE(lonely.Alive()) << "no path: the goal on its first frame after the delay";
 }
 
+TEST_F(SceneryTest, PatrolTurnsWithANormalisedStraightBlend) {
+  // Facing +z, a waypoint far off along +x: a quarter turn to make, a
+  // quarter of the way a frame (0.05 s x rotationSpeed 5).
+  engine::GameObject* cart = Build("WaypointPatrol", {{"speed", 0.01}, {"rotationSpeed", 5}});
+  engine::GameObject* path = eng.CreateObject("Path");
+  eng.CreateObject("W", &path->transform())->transform().SetPosition({1000, 0, 0});
+  Wire(cart->GetComponent<WaypointPatrol>(), "pathWaypoints", path);
+  eng.SetFixedFrameTime(0.05f);
+  for (int i = 0; i < 10 && cart->transform().forward().x < 1e-4f; ++i) eng.Frame();
+  // The blend of identity and a 90 degree yaw, a quarter of the way and
+  // normalised, turns 2 * atan(0.25 sin 45 / (0.75 + 0.25 cos 45)) = 21.6
+  // degrees; an even-speed turn would be 22.5.
+  const glm::vec3 f = cart->transform().forward();
+  EXPECT_NEAR(std::atan2(f.x, f.z) * 180.0f / 3.14159265f, 21.62f, 0.05f);
+}
+
 TEST_F(SceneryTest, TrackPiecesAreLaidEndToEnd) {
   engine::GameObject* root = eng.CreateObject("Track");
   for (float size : {10.0f, 20.0f, 5.0f}) {
