@@ -15,7 +15,8 @@
 class CurrencyPickup : public engine::Component {
  public:
   std::shared_ptr<const Currency> currency;
-  engine::Event<> OnPickedUp;
+  using PickupDelegate = engine::Event<>;
+  PickupDelegate OnPickedUp;
 
   // A currency without a wallet is a KeyNotFoundError, and the pickup stays.
   void PickUp();

@@ -28,8 +28,10 @@ class Wallet {
   // it is (a negative one adds).
   bool TrySpend(std::int32_t amount);
 
-  engine::Event<> OnBalanceChanged;
-  engine::Event<engine::Component*> OnEarned;
+  using AmountDelegate = engine::Event<>;
+  using EarnDelegate = engine::Event<engine::Component* /*source*/>;
+  AmountDelegate OnBalanceChanged;
+  EarnDelegate OnEarned;
 
  private:
   std::int32_t balance;

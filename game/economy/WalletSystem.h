@@ -41,7 +41,8 @@ class WalletSystem : public Singleton<WalletSystem> {
   // Absent (null) until InitializeWallets has run.
   const WalletDictionary* Wallets() const { return wallets ? &*wallets : nullptr; }
   bool IsInitialized() const { return wallets.has_value(); }
-  engine::Event<> OnInitialized;
+  using InitDelegate = engine::Event<>;
+  InitDelegate OnInitialized;
 
   // Balance i is data[i], or 0 past the end of `data` (or without it);
   // balances past the currencies are not used. A second call is an
