@@ -24,36 +24,54 @@ Color Hex(unsigned rgba) {
           static_cast<float>((rgba >> 8) & 0xff) / 255.0f, static_cast<float>(rgba & 0xff) / 255.0f};
 }
 
-// The house advert's picture: the game's red racer on a sunny road, painted
-// from layers as the game's own sprites are.
+// The house advert's picture: Puffin Post, another game of the studio (a
+// puffin flying the mail over the sea to a lighthouse isle), painted from
+// layers as the game's own sprites are.
 std::shared_ptr<const engine::Sprite> Picture() {
   static std::shared_ptr<const engine::Sprite> picture = engine::LoadSprite(engine::Json::parse(R"({
     "generate": "layers", "size": [380, 310], "layers": [
-      {"shape": "roundedRect", "radius": 36, "color": "#5ab4ff"},
-      {"shape": "circle", "color": "#ffe066", "rect": [276, 28, 70, 70]},
-      {"shape": "roundedRect", "radius": 30, "color": "#8fe04a", "rect": [0, 170, 380, 140]},
-      {"shape": "solid", "color": "#3b4458", "rect": [0, 205, 380, 90]},
-      {"shape": "solid", "color": "#ffffff", "rect": [30, 246, 64, 9]},
-      {"shape": "solid", "color": "#ffffff", "rect": [158, 246, 64, 9]},
-      {"shape": "solid", "color": "#ffffff", "rect": [286, 246, 64, 9]},
-      {"shape": "solid", "color": [1, 1, 1, 0.75], "rect": [14, 150, 46, 8]},
-      {"shape": "solid", "color": [1, 1, 1, 0.75], "rect": [4, 174, 52, 8]},
-      {"shape": "roundedRect", "radius": 22, "color": "#e8323c", "rect": [70, 142, 240, 82]},
-      {"shape": "roundedRect", "radius": 18, "color": "#1f2a44", "rect": [118, 98, 144, 60]},
-      {"shape": "roundedRect", "radius": 8, "color": "#8fd3ff", "rect": [132, 108, 52, 38]},
-      {"shape": "roundedRect", "radius": 8, "color": "#8fd3ff", "rect": [196, 108, 52, 38]},
-      {"shape": "solid", "color": "#ffffff", "rect": [70, 178, 240, 10]},
-      {"shape": "circle", "color": "#1a1a1a", "rect": [92, 196, 62, 62]},
-      {"shape": "circle", "color": "#1a1a1a", "rect": [226, 196, 62, 62]},
-      {"shape": "circle", "color": "#d0d0d0", "rect": [110, 214, 26, 26]},
-      {"shape": "circle", "color": "#d0d0d0", "rect": [244, 214, 26, 26]}]})"),
+      {"shape": "roundedRect", "radius": 36, "color": "#8ad8f0"},
+      {"shape": "circle", "color": "#fff3b0", "rect": [34, 24, 62, 62]},
+      {"shape": "circle", "color": [1, 1, 1, 0.9], "rect": [236, 34, 96, 40]},
+      {"shape": "circle", "color": [1, 1, 1, 0.9], "rect": [274, 20, 72, 42]},
+      {"shape": "circle", "color": [1, 1, 1, 0.8], "rect": [40, 118, 84, 28]},
+      {"shape": "circle", "color": "#4caf50", "rect": [250, 196, 170, 84]},
+      {"shape": "solid", "color": "#ffffff", "rect": [326, 150, 18, 56]},
+      {"shape": "solid", "color": "#e8323c", "rect": [326, 166, 18, 10]},
+      {"shape": "solid", "color": "#e8323c", "rect": [326, 186, 18, 10]},
+      {"shape": "roundedRect", "radius": 6, "color": "#ffd23f", "rect": [322, 136, 26, 16]},
+      {"shape": "roundedRect", "radius": 30, "color": "#2a7fc4", "rect": [0, 226, 380, 84]},
+      {"shape": "roundedRect", "radius": 4, "color": [1, 1, 1, 0.5], "rect": [30, 252, 70, 8]},
+      {"shape": "roundedRect", "radius": 4, "color": [1, 1, 1, 0.5], "rect": [170, 274, 90, 8]},
+      {"shape": "roundedRect", "radius": 4, "color": [1, 1, 1, 0.5], "rect": [290, 252, 60, 8]},
+      {"shape": "roundedRect", "radius": 24, "color": "#39414d", "rect": [84, 112, 96, 46], "rotation": -28},
+      {"shape": "circle", "color": "#222831", "rect": [108, 96, 122, 116]},
+      {"shape": "circle", "color": "#f4f4f4", "rect": [134, 132, 78, 74]},
+      {"shape": "roundedRect", "radius": 6, "color": "#ff7a1a", "rect": [140, 204, 28, 14]},
+      {"shape": "roundedRect", "radius": 6, "color": "#ff7a1a", "rect": [178, 204, 28, 14]},
+      {"shape": "circle", "color": "#222831", "rect": [164, 60, 92, 90]},
+      {"shape": "circle", "color": "#f4f4f4", "rect": [182, 74, 62, 60]},
+      {"shape": "circle", "color": "#222831", "rect": [216, 92, 13, 13]},
+      {"shape": "circle", "color": "#ffffff", "rect": [220, 94, 4, 4]},
+      {"shape": "roundedRect", "radius": 14, "color": "#ff7a1a", "rect": [234, 98, 48, 28]},
+      {"shape": "roundedRect", "radius": 5, "color": "#ffd23f", "rect": [238, 103, 10, 18]},
+      {"shape": "roundedRect", "radius": 5, "color": "#ffffff", "rect": [262, 116, 62, 42], "rotation": 12},
+      {"shape": "solid", "color": "#c9d6e3", "rect": [270, 126, 44, 3], "rotation": 12},
+      {"shape": "solid", "color": "#e8323c", "rect": [306, 124, 12, 14], "rotation": 12}]})"),
                                                                                 "ads: house advert");
   return picture;
 }
 
+// The studio's other game, as its adverts name it.
+constexpr const char* kGame = "PUFFIN POST";
+constexpr const char* kGameLine = "Fly the mail across the windy isles!";
+// What a tap on an advert's button says: a phone would open the store; this
+// game keeps everything on the device.
+constexpr const char* kStoreNote = "the store opens here";
+
 struct Built {
   std::uint64_t engine = 0;
-  Ref<GameObject> root, card, banner, close, countdown, rewardText;
+  Ref<GameObject> root, card, banner, close, countdown, rewardText, cardNote, bannerNote;
   Ref<engine::UiLabel> countdownText, title, tagline;
 };
 
@@ -121,28 +139,33 @@ void Build() {
   // ---- the banner (first: the card covers it) ----
   GameObject* banner = Node("Banner", root, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kBannerHeight});
   b.banner = banner;
-  Fill(banner, Hex(0x0f1830ff), 0, true);
-  Button(banner, [] { AdService::ClickBanner(); });
+  Fill(banner, Hex(0x0f3440ff), 0, true);
   auto* icon = Fill(Node("Icon", banner, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {24, 0}, {150, 122}), Color::White(), 0);
   icon->sprite = Picture();
   auto* line = Text(Node("Text", banner, {0, 0}, {1, 1}, {0, 0.5f}, {196, 0}, {-440, 0}),
-                    "RACER\nRace three rivals to the finish!", 38, Hex(0xffffffff));
+                    std::string(kGame) + "\n" + kGameLine, 38, Hex(0xffffffff));
   line->alignment = engine::UiTextAlign::Left;
   GameObject* bannerTag = Node("Ad Tag", banner, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {64, 36});
   Fill(bannerTag, Hex(0xffd23fff), 0);
   Text(Node("Label", bannerTag, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "AD", 24, Hex(0x16213eff));
   GameObject* pill = Node("Play", banner, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-28, 0}, {200, 92});
-  Fill(pill, Hex(0x2ecc71ff), 46);
+  Fill(pill, Hex(0xff7a1aff), 46, true);
+  Button(pill, [] { AdService::ClickBanner(); });
   Text(Node("Label", pill, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "PLAY", 42, Hex(0xffffffff));
   banner->SetActive(false);
+  // Just above the strip, so the game's own buttons there stay covered by nothing.
+  GameObject* bannerNote = Node("Store Note", root, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBannerHeight + 24)}, {600, 84});
+  b.bannerNote = bannerNote;
+  Fill(bannerNote, Hex(0x0b1020e6), 42);
+  Text(Node("Label", bannerNote, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), kStoreNote, 38, Hex(0xffffffff));
+  bannerNote->SetActive(false);
 
   // ---- the card ----
   GameObject* advert = Node("Advert", root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   b.card = advert;
   Fill(Node("Backdrop", advert, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), Hex(0x070b18f2), 0, true);
   GameObject* card = Node("Card", advert, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {920, 1480});
-  Fill(card, Hex(0x1b2656ff), 56, true);
-  Button(card, [] { AdService::ClickAd(); });
+  Fill(card, Hex(0x0f4c5cff), 56, true);
   GameObject* tag = Node("Ad Tag", card, {0, 0}, {0, 0}, {0, 0}, {44, 44}, {96, 54});
   Fill(tag, Hex(0xffd23fff), 18);
   Text(Node("Label", tag, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "AD", 34, Hex(0x16213eff));
@@ -155,19 +178,23 @@ void Build() {
   Fill(close, Hex(0xffffffff), 44, true);
   Button(close, [] { AdService::CloseAd(); });
   close->GetComponent<engine::UiButton>()->submit = true;  // Enter and Space close it, as continue does on the screens
-  Text(Node("Label", close, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "X", 46, Hex(0x1b2656ff));
+  Text(Node("Label", close, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "X", 46, Hex(0x0f4c5cff));
   auto* picture = Fill(Box("Picture", card, {0, 170}, {760, 620}), Color::White(), 0);
   picture->sprite = Picture();
-  b.title = Text(Box("Title", card, {0, 830}, {860, 170}), "RACER", 150, Hex(0xffffffff));
-  b.title->outlineColor = Hex(0x0b1020ff);
+  b.title = Text(Box("Title", card, {0, 830}, {860, 170}), kGame, 120, Hex(0xffffffff));
+  b.title->outlineColor = Hex(0x06222aff);
   b.title->outlineWidth = 6;
-  b.tagline = Text(Box("Tagline", card, {0, 1000}, {780, 120}), "Steer, boost and beat three rivals to the finish!",
-                   44, Hex(0xdfe6ffff), false);
+  b.tagline = Text(Box("Tagline", card, {0, 1000}, {780, 120}), kGameLine, 44, Hex(0xdff6ffff), false);
   b.tagline->wrap = true;
   GameObject* play = Box("Play Now", card, {0, 1160}, {580, 136});
-  Fill(play, Hex(0x2ecc71ff), 56, true);
+  Fill(play, Hex(0xff7a1aff), 56, true);
   Button(play, [] { AdService::ClickAd(); });
   Text(Node("Label", play, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "PLAY FREE", 56, Hex(0xffffffff));
+  GameObject* cardNote = Box("Store Note", card, {0, 1316}, {540, 60});
+  b.cardNote = cardNote;
+  Fill(cardNote, Hex(0x0b1020e6), 30);
+  Text(Node("Label", cardNote, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), kStoreNote, 36, Hex(0xffffffff));
+  cardNote->SetActive(false);
   Text(Box("Footer", card, {0, 1380}, {860, 60}), "A house advert: nothing about you leaves this device", 28,
        Hex(0xffffff99), false);
   advert->SetActive(false);
@@ -178,16 +205,21 @@ void Build() {
 void Show(Kind kind) {
   Build();
   Built& b = B();
-  if (b.title) b.title->SetText(kind == Kind::Rewarded ? "BONUS" : "RACER");
-  if (b.tagline)
-    b.tagline->SetText(kind == Kind::Rewarded ? "Watch to the end for your reward"
-                                              : "Steer, boost and beat three rivals to the finish!");
+  if (b.title) b.title->SetText(kind == Kind::Rewarded ? "BONUS" : kGame);
+  if (b.tagline) b.tagline->SetText(kind == Kind::Rewarded ? "Watch to the end for your reward" : kGameLine);
+  if (GameObject* n = b.cardNote.Get()) n->SetActive(false);
   if (GameObject* c = b.close.Get()) c->SetActive(kind == Kind::Rewarded);
   if (GameObject* c = b.card.Get()) c->SetActive(true);
 }
 
 void Hide() {
   if (GameObject* c = B().card.Get()) c->SetActive(false);
+}
+
+void ShowStoreNote(bool onBanner, bool shown) {
+  if (shown) Build();
+  Built& b = B();
+  if (GameObject* n = (onBanner ? b.bannerNote : b.cardNote).Get()) n->SetActive(shown);
 }
 
 void SetCountdown(const std::string& text, bool closable) {
@@ -221,6 +253,7 @@ void Keep(bool cardUp, bool bannerShown) {
   if (!built) Build();
   if (GameObject* c = b.card.Get(); c && c->ActiveSelf() != cardUp) c->SetActive(cardUp);
   if (GameObject* banner = b.banner.Get(); banner && banner->ActiveSelf() != bannerShown) banner->SetActive(bannerShown);
+  if (GameObject* n = b.bannerNote.Get(); n && !bannerShown && n->ActiveSelf()) n->SetActive(false);
 }
 
 void Discard() {

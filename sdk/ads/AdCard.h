@@ -21,6 +21,8 @@ inline constexpr float kBannerHeight = 160.0f;
 
 void Show(Kind kind);
 void Hide();
+// The note a tap on an advert's button brings up, on the card or above the banner.
+void ShowStoreNote(bool onBanner, bool shown);
 // The countdown's text; with `closable` the close button shows.
 void SetCountdown(const std::string& text, bool closable);
 void ShowBanner(bool shown);

@@ -3,13 +3,18 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/persist/JsonRecord.h"
 #include "engine/persist/OfflineEventLog.h"
+#include "engine/persist/PersistErrors.h"
+#include "engine/persist/PersistentData.h"
+#include "engine/persist/SafeFile.h"
 #include "sdk/ads/AdCard.h"
 #include "sdk/attribution/AttributionService.h"
 
@@ -35,8 +40,11 @@ struct State {
 
   bool bannerLoaded = false, bannerWanted = false;
   bool interstitialReady = false, interstitialLoading = false;
-  int interstitialRequests = 0;
+  // Pacing, as kept in the pacing file: requests since the last interstitial
+  // shown, and when (on the service's clock) it closed.
+  int racesSinceLast = 0;
   std::optional<double> lastInterstitialClosed;
+  bool pacingFailing = false;  // the last write of the pacing file failed
   bool rewardedAvailable = false;
 
   Showing showing = Showing::None;
@@ -44,6 +52,7 @@ struct State {
   double shownAt = 0;
   bool rewardGiven = false;
   bool closable = false;     // the card's close button shows
+  std::uint64_t noteId = 0;  // tells a store note's timer from a later note's
 
   engine::OfflineEventLog log{"ads", "ads-queue.jsonl", AdService::defaultQueueCapacity};
 };
@@ -74,10 +83,84 @@ std::optional<AdError> LoadProblem() {
   return std::nullopt;
 }
 
+engine::SafeFile PacingFile() {
+  return engine::SafeFile(AdService::PacingFile(), [](std::string_view bytes, std::string& problem) {
+    try {
+      const nlohmann::json json = engine::JsonRecordReader::Parse(bytes, "");
+      if (!json.is_object()) {
+        problem = "not a JSON object";
+        return false;
+      }
+      const auto races = json.find("racesSinceLast");
+      if (races == json.end() || !races->is_number_integer() || races->get<std::int64_t>() < 0 ||
+          races->get<std::int64_t>() > 1000000) {
+        problem = "'racesSinceLast' must be a whole number from 0";
+        return false;
+      }
+      const auto seconds = json.find("secondsSinceLast");
+      if (seconds != json.end() && !seconds->is_null() &&
+          (!seconds->is_number() || !(seconds->get<double>() >= 0 && seconds->get<double>() < 1e9))) {
+        problem = "'secondsSinceLast' must be a number from 0, or null";
+        return false;
+      }
+      return true;
+    } catch (const engine::DataFormatError& e) {
+      problem = e.what();
+      return false;
+    }
+  });
+}
+
+// The pacing of earlier runs on this device, onto the clock of this one.
+void LoadPacing() {
+  State& s = S();
+  const engine::SafeFile::Loaded loaded = PacingFile().Load();
+  using Source = engine::SafeFile::Loaded::Source;
+  const std::string aside = loaded.keptAside.empty() ? std::string() : ", kept as " + loaded.keptAside;
+  if (loaded.source == Source::Missing) return;
+  if (loaded.source == Source::Nothing) {
+    engine::Log::Warningf("ads: {}{}; pacing starts afresh", loaded.problem, aside);
+    return;
+  }
+  if (loaded.source == Source::Backup && !loaded.problem.empty())
+    engine::Log::Warningf("ads: {}{}; using the backup", loaded.problem, aside);
+  const nlohmann::json json = nlohmann::json::parse(loaded.bytes);
+  s.racesSinceLast = json["racesSinceLast"].get<int>();
+  if (const auto seconds = json.find("secondsSinceLast"); seconds != json.end() && seconds->is_number())
+    s.lastInterstitialClosed = s.now - seconds->get<double>();
+}
+
+void SavePacing() {
+  State& s = S();
+  engine::OrderedJson json;
+  json["racesSinceLast"] = s.racesSinceLast;
+  // Whole tenths, rounded down: a restart may lengthen the wait by a blink,
+  // never shorten it.
+  if (s.lastInterstitialClosed) json["secondsSinceLast"] = std::floor((s.now - *s.lastInterstitialClosed) * 10) / 10;
+  else json["secondsSinceLast"] = nullptr;
+  try {
+    PacingFile().Save(engine::ToCompactJson(json));
+  } catch (const engine::FileAccessError& e) {
+    if (!s.pacingFailing) engine::Log::Warningf("ads: pacing not kept until its file can be written again: {}", e.what());
+    s.pacingFailing = true;
+    return;
+  }
+  s.pacingFailing = false;
+}
+
 // Drives the service from the engine's frames.
 class AdServiceLoop final : public engine::EngineSubsystem {
  public:
+  void SetEngine(std::uint64_t engine) { engine_ = engine; }
+  // The game is quitting: the play since the last request counts toward
+  // the next advert's wait after the restart too.
+  ~AdServiceLoop() override {
+    if (S().started && S().engine == engine_) SavePacing();
+  }
   void BeginFrame() override { AdService::Advance(engine::Engine::Current().time().unscaledDeltaTime); }
+
+ private:
+  std::uint64_t engine_ = 0;
 };
 
 void LoadRewarded() {
@@ -99,6 +182,7 @@ void Close(std::uint64_t id) {
   if (s.windowed) AdCard::Hide();
   if (was == Showing::Interstitial) {
     s.lastInterstitialClosed = s.now;
+    SavePacing();
     s.events.interstitialClosed.Invoke();
   } else {
     s.events.rewardedClosed.Invoke();
@@ -139,6 +223,18 @@ void CardTick(std::uint64_t id) {
   After(std::min(1.0, left), [id] { CardTick(id); });
 }
 
+// A phone would open the advertised game's store page here; this one
+// says so for a moment and keeps the player where they are.
+void ShowStoreNote(bool onBanner) {
+  State& s = S();
+  if (!s.windowed) return;
+  const std::uint64_t id = ++s.noteId;
+  AdCard::ShowStoreNote(onBanner, true);
+  After(AdService::storeNoteSeconds, [id, onBanner] {
+    if (S().noteId == id) AdCard::ShowStoreNote(onBanner, false);
+  });
+}
+
 void Present(Showing kind) {
   State& s = S();
   s.showing = kind;
@@ -176,7 +272,7 @@ std::string AdError::ToString() const { return fmt::format("code {}: {}", code, 
 
 void AdService::Init() {
   engine::Engine* e = engine::Engine::CurrentOrNull();
-  if (e) e->Subsystem<AdServiceLoop>();
+  if (e) e->Subsystem<AdServiceLoop>().SetEngine(e->Id());
   // A new engine is a new run of the game (tests make several in one
   // process): nothing of the last one may answer into it.
   if (S().started && e && S().engine != e->Id()) {
@@ -191,6 +287,7 @@ void AdService::Init() {
   if (s.started) return;
   s.started = true;
   s.engine = e ? e->Id() : 0;
+  LoadPacing();
   Keep("init");
   After(s.settings.latency, [] {
     S().initialized = true;
@@ -242,13 +339,15 @@ bool AdService::IsBannerShown() { return S().bannerLoaded && S().bannerWanted; }
 void AdService::LoadInterstitial() {
   State& s = S();
   Keep("loadInterstitial", "interstitial");
-  // Asked again while a load is on its way: that load's answer serves both.
+  // Asked again while a load is on its way: that load's answer serves both,
+  // and it is still the race that was asked for.
   if (s.interstitialLoading) return;
   s.interstitialLoading = true;
-  const int request = ++s.interstitialRequests;
+  ++s.racesSinceLast;
+  SavePacing();
   std::optional<AdError> problem = LoadProblem();
-  if (!problem && request <= s.settings.freeLevels)
-    problem = AdError{errors::kCapped, fmt::format("Capped: no interstitial in the first {} levels", s.settings.freeLevels)};
+  if (!problem && s.racesSinceLast < s.settings.racesBetween)
+    problem = AdError{errors::kCapped, fmt::format("Capped: one interstitial in {} races at most", s.settings.racesBetween)};
   if (!problem && s.lastInterstitialClosed && s.now - *s.lastInterstitialClosed < s.settings.minSecondsBetween)
     problem = AdError{errors::kCapped, fmt::format("Capped: less than {:.0f} s since the last interstitial",
                                                    s.settings.minSecondsBetween)};
@@ -275,6 +374,10 @@ void AdService::ShowInterstitial() {
     return;
   }
   s.interstitialReady = false;
+  // Counted from here: a player who quits during the advert has seen it.
+  s.racesSinceLast = 0;
+  s.lastInterstitialClosed = s.now;
+  SavePacing();
   Present(Showing::Interstitial);
   After(0, [] { S().events.interstitialOpened.Invoke(); });
 }
@@ -304,6 +407,8 @@ void AdService::OnPause(bool paused) {
   line["event"] = "pause";
   line["paused"] = paused;
   S().log.Keep(std::move(line));
+  // A phone may end a game in the background without a word.
+  if (paused && S().started) SavePacing();
   S().paused = paused;
 }
 
@@ -321,12 +426,19 @@ bool AdService::OnBackPressed() {
 
 void AdService::ClickAd() {
   State& s = S();
-  if (s.showing == Showing::Interstitial) s.events.interstitialClicked.Invoke();
-  if (s.showing == Showing::Rewarded) s.events.rewardedClicked.Invoke(Placement{});
+  if (s.showing == Showing::None) return;
+  const bool rewarded = s.showing == Showing::Rewarded;
+  Keep("click", rewarded ? "rewarded" : "interstitial");
+  ShowStoreNote(false);
+  if (rewarded) s.events.rewardedClicked.Invoke(Placement{});
+  else s.events.interstitialClicked.Invoke();
 }
 
 void AdService::ClickBanner() {
-  if (IsBannerShown()) S().events.bannerClicked.Invoke();
+  if (!IsBannerShown()) return;
+  Keep("click", "banner");
+  ShowStoreNote(true);
+  S().events.bannerClicked.Invoke();
 }
 
 void AdService::SetWindowed(bool windowed) { S().windowed = windowed; }
@@ -352,6 +464,7 @@ void AdService::Advance(double seconds) {
 }
 
 std::filesystem::path AdService::QueueFile() { return S().log.File(); }
+std::filesystem::path AdService::PacingFile() { return engine::PersistentData::Directory() / pacingFileName; }
 void AdService::SetClock(std::function<std::int64_t()> clock) { S().log.SetClock(std::move(clock)); }
 
 void AdService::ResetForTests() {

@@ -1,6 +1,6 @@
 #pragma once
 // Offline stand-in for the ad mediation service. Nothing goes over a network
-// and every advert is a house advert for the game itself; what it does is
+// and every advert is a house advert for another game of the studio; what it does is
 // what the game meets with a real service: banners, interstitials and
 // rewarded videos that load after a latency, fill or fail, and report back
 // through notifications on the main thread.
@@ -15,10 +15,17 @@
 // the player closes, and the banner a strip at the bottom of the screen;
 // without one the card closes itself after its duration.
 //
-// Pacing, as players expect of a game with adverts: the first
-// `freeLevels` interstitial requests of a run (one per finished level) and
-// any request within `minSecondsBetween` of the last interstitial's close
-// are capped, and a capped request reports a load failure like any other.
+// Pacing, as players expect of a game with adverts: each interstitial
+// request stands for a finished race, and one is served only when at least
+// `racesBetween` requests have come since the last interstitial shown (so
+// the first comes after the third race) and `minSecondsBetween` seconds of
+// play have passed since it closed. A capped request reports a load failure
+// like any other. Both counts are kept in "ads-pacing.json" beside the
+// queue, so a restart neither resets nor shortens them:
+//   {"racesSinceLast":2,"secondsSinceLast":41.5}
+// It is written as the save is (a new file renamed over the old); a
+// damaged one is set aside with a warning and the backup (or a fresh
+// count) is used.
 //
 // Every request is kept as a JSON line in "ads-queue.jsonl" in the
 // persistent data directory, as a client keeps what it would send:
@@ -93,8 +100,8 @@ struct Settings {
   float latency = 0.4f;               // seconds from a request to its answer
   float interstitialDuration = 5.0f;  // seconds before the card can be closed (or closes itself)
   float rewardedDuration = 8.0f;      // seconds of video before the reward
-  int freeLevels = 2;                 // interstitial requests of a run that are always capped
-  float minSecondsBetween = 60.0f;    // from one interstitial's close to the next request
+  int racesBetween = 3;               // requests from one interstitial shown to the next (1: any)
+  float minSecondsBetween = 90.0f;    // of play, from one interstitial's close to the next request
 };
 
 class AdService {
@@ -145,9 +152,13 @@ class AdService {
   // once its close button shows and is ignored before. True when a card
   // took it; false when none is up and the game should have the key.
   static bool OnBackPressed();
-  // What a tap on the card or the banner does.
+  // What a tap on the card's or the banner's button does: the click is kept
+  // in the queue ("click" with its placement), the listeners hear of it, and
+  // with a window a note says that the store would open here (nothing
+  // leaves the device) for storeNoteSeconds.
   static void ClickAd();
   static void ClickBanner();
+  static constexpr double storeNoteSeconds = 2.5;
 
   // With a window the cards and the banner are drawn (engine UI, a canvas
   // that outlives scene loads); without one only their timing runs.
@@ -161,11 +172,13 @@ class AdService {
   static void Advance(double seconds);
 
   static std::filesystem::path QueueFile();
+  static constexpr const char* pacingFileName = "ads-pacing.json";
+  static std::filesystem::path PacingFile();
   static constexpr std::size_t defaultQueueCapacity = 10000;
   static void SetClock(std::function<std::int64_t()> clock);  // the queue's time stamps
 
   // A fresh process: not initialised, default settings, nothing pending, no
-  // listeners. The queue file is left as it is.
+  // listeners. The queue and pacing files are left as they are.
   static void ResetForTests();
 };
 

@@ -1,8 +1,8 @@
 // Five races of the real game (and the start of a sixth), headless, through the whole level cycle:
 // race, win screen, continue, unlock screen with its bar, the advert (shown
 // or skipped as the pacing says), the reload. Coins are saved after every
-// race, the bar moves by the stage raced, and no advert comes within the
-// first two levels or within a minute of the last.
+// race, the bar moves by the stage raced, and of a fresh install's first
+// five races only the third is followed by an advert.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -109,16 +109,16 @@ TEST(LevelCycle, FiveRacesSaveTheCoinsMoveTheBarAndPaceTheAdverts) {
     EXPECT_FLOAT_EQ(r.current, bar[stage].second) << "race " << r.result.number;
   }
 
-  // Adverts: asked for after every race, none in the first two levels, at
-  // least a minute of play between two, and each one closed before the
-  // reload that follows it.
+  // Adverts: asked for after every race, one in three races at most (so
+  // after the third here, and not again by the fifth), and each one closed
+  // before the reload that follows it.
   EXPECT_EQ(QueueLines("loadInterstitial"), 5);
   EXPECT_EQ(races[2].advertsBefore, 0);
-  EXPECT_GE(AdMediationManager::interstitialVideosWatched, 1);
-  EXPECT_LT(AdMediationManager::interstitialVideosWatched, 4);
-  EXPECT_EQ(QueueLines("showInterstitial"), AdMediationManager::interstitialVideosWatched);
-  ASSERT_EQ(opened.size(), closed.size());
-  for (std::size_t i = 1; i < opened.size(); ++i) EXPECT_GE(opened[i] - closed[i - 1], 60.0);
+  EXPECT_EQ(races[3].advertsBefore, 1) << "the third race's advert";
+  EXPECT_EQ(AdMediationManager::interstitialVideosWatched, 1);
+  EXPECT_EQ(QueueLines("showInterstitial"), 1);
+  ASSERT_EQ(opened.size(), 1u);
+  ASSERT_EQ(closed.size(), 1u);
   for (double t : closed) {
     auto reload = std::find_if(mainLoads.begin(), mainLoads.end(), [t](double load) { return load >= t; });
     EXPECT_NE(reload, mainLoads.end()) << "no reload after the advert that closed at " << t;

@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/persist/FileAccess.h"
 #include "engine/persist/JsonLinesQueue.h"
 #include "engine/persist/TemporaryDataDirectory.h"
 #include "engine/ui/UiButton.h"
+#include "engine/ui/UiLabel.h"
 #include "sdk/ads/AdCard.h"
 #include "sdk/attribution/AttributionService.h"
 
@@ -18,6 +25,11 @@ namespace {
 using sdk::ads::AdError;
 using sdk::ads::AdService;
 using sdk::ads::Mode;
+
+// Runs the service's clock in frames of 0.05 s.
+void AdServiceTest_Run(double seconds) {
+  for (double t = 0; t < seconds - 1e-9; t += 0.05) AdService::Advance(0.05);
+}
 
 class AdServiceTest : public ::testing::Test {
  protected:
@@ -44,10 +56,7 @@ class AdServiceTest : public ::testing::Test {
     AdService::ResetForTests();
     sdk::attribution::AttributionService::ResetForTests();
   }
-  // Runs the service's clock in frames of 0.05 s.
-  static void Run(double seconds) {
-    for (double t = 0; t < seconds - 1e-9; t += 0.05) AdService::Advance(0.05);
-  }
+  static void Run(double seconds) { AdServiceTest_Run(seconds); }
   std::vector<std::string> Take() { return std::exchange(heard, {}); }
   static std::vector<std::string> Queue() {
     std::vector<std::string> out;
@@ -57,7 +66,7 @@ class AdServiceTest : public ::testing::Test {
   }
   void Start(Mode mode) {
     AdService::Config().mode = mode;
-    AdService::Config().freeLevels = 0;
+    AdService::Config().racesBetween = 1;
     AdService::Init();
     Run(1);
     Take();
@@ -92,7 +101,7 @@ TEST_F(AdServiceTest, EachModeAnswersEveryKindOfRequest) {
     SCOPED_TRACE(sdk::ads::ToString(c.mode));
     Fresh();
     AdService::Config().mode = c.mode;
-    AdService::Config().freeLevels = 0;
+    AdService::Config().racesBetween = 1;
     AdService::Init();
     Run(1);
     AdService::LoadBanner();
@@ -127,29 +136,98 @@ TEST_F(AdServiceTest, AnInterstitialWithoutAWindowClosesItselfAfterItsDuration) 
                                                "showInterstitial"}));
 }
 
-TEST_F(AdServiceTest, PacingCapsTheFirstLevelsAndAnyRequestTooSoonAfterTheLast) {
+// What one request (a finished race) comes to: "shown" (the advert plays
+// and closes) or the capped load failure. A request takes 1 s of play, an
+// advert 7 s (it closes 0.5 s before the end).
+std::string Request(std::vector<std::string>& heard) {
+  AdService::LoadInterstitial();
+  AdServiceTest_Run(1);
+  std::vector<std::string> got = std::exchange(heard, {});
+  if (got == std::vector<std::string>{"ready"}) {
+    AdService::ShowInterstitial();
+    AdServiceTest_Run(6);
+    heard.clear();
+    return "shown";
+  }
+  return got.empty() ? std::string("nothing") : got.front();
+}
+
+// The pacing of one device, race after race: one advert in three finished
+// races at most, none within 90 s of play of the last one's close; quitting
+// and starting again at any point changes nothing.
+TEST_F(AdServiceTest, PacingHoldsAcrossRestarts) {
+  struct Step {
+    double play;  // seconds of racing before the request
+    const char* outcome;
+  } steps[] = {
+      {40, "loadFailed 524"},  // race 1 of a fresh install
+      {40, "loadFailed 524"},  // 2
+      {40, "shown"},           // 3
+      {40, "loadFailed 524"},  // 1 since the advert
+      {40, "loadFailed 524"},  // 2
+      {40, "shown"},           // 3, and 121 s after its close
+      {20, "loadFailed 524"},  // 1
+      {20, "loadFailed 524"},  // 2
+      {20, "loadFailed 524"},  // 3 races, but 62.5 s since the close
+      {25, "loadFailed 524"},  // 88.5 s
+      {1.2, "shown"},          // 90.7 s: a restart that lost the second after a request would make it 89.7
+      {5, "loadFailed 524"},
+  };
+  struct Variant {
+    const char* name;
+    std::function<bool(std::size_t step)> restartBefore;
+  } variants[] = {
+      {"one run", [](std::size_t) { return false; }},
+      {"a restart before every race", [](std::size_t) { return true; }},
+      {"restarts right after each advert", [&steps](std::size_t i) { return i > 0 && steps[i - 1].outcome == std::string("shown"); }},
+      {"restarts just before each advert", [&steps](std::size_t i) { return steps[i].outcome == std::string("shown"); }},
+  };
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    engine::TemporaryDataDirectory device;
+    std::optional<engine::Engine> process;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+      double play = steps[i].play;
+      if (i == 0 || v.restartBefore(i)) {
+        process.reset();  // the game quits; a new process on the same device has only the files
+        Fresh();
+        process.emplace();
+        AdService::Init();
+        AdServiceTest_Run(1);  // starting up is a second of the race's time
+        play -= 1;
+      }
+      Run(play);
+      heard.clear();
+      EXPECT_EQ(Request(heard), steps[i].outcome) << "race " << i + 1;
+    }
+  }
+}
+
+TEST_F(AdServiceTest, ADamagedPacingFileIsSetAsideAndTheBackupHolds) {
   AdService::Init();
   Run(1);
   Take();
-  auto request = [this] {
-    AdService::LoadInterstitial();
-    Run(1);
-    std::vector<std::string> got = Take();
-    if (got == std::vector<std::string>{"ready"}) {
-      AdService::ShowInterstitial();
-      Run(6);
-      Take();
-      return std::string("shown");
-    }
-    return got.empty() ? std::string("nothing") : got.front();
-  };
-  EXPECT_EQ(request(), "loadFailed 524");  // first finished level
-  EXPECT_EQ(request(), "loadFailed 524");  // second
-  EXPECT_EQ(request(), "shown");
-  Run(50);
-  EXPECT_EQ(request(), "loadFailed 524") << "under a minute since the last one closed";
-  Run(10);
-  EXPECT_EQ(request(), "shown");
+  EXPECT_EQ(Request(heard), "loadFailed 524");
+  EXPECT_EQ(Request(heard), "loadFailed 524");  // the file says 2, its backup 1
+  const std::filesystem::path file = AdService::PacingFile();
+  EXPECT_EQ(file.parent_path(), AdService::QueueFile().parent_path()) << "beside the queue";
+  EXPECT_EQ(file.filename(), "ads-pacing.json");
+  engine::FileAccess::WriteAtomically(file, "{\"racesSinceLast\":");
+  engine::Log::Capture log;
+  Fresh();
+  AdService::Init();
+  Run(1);
+  Take();
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Warning);
+  EXPECT_NE(log.Lines()[0].text.find("not valid JSON"), std::string::npos) << log.Lines()[0].text;
+  EXPECT_NE(log.Lines()[0].text.find("using the backup"), std::string::npos) << log.Lines()[0].text;
+  int aside = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+    if (entry.path().filename().string().starts_with("ads-pacing.json.damaged-")) ++aside;
+  EXPECT_EQ(aside, 1) << "kept, not deleted";
+  EXPECT_EQ(Request(heard), "loadFailed 524") << "the backup's count: 2 races";
+  EXPECT_EQ(Request(heard), "shown");
 }
 
 TEST_F(AdServiceTest, ARewardedVideoRewardsAtItsEndUnlessClosedBefore) {
@@ -210,6 +288,66 @@ TEST_F(AdServiceTest, WithAWindowTheCardWaitsForItsCloseButton) {
   AdService::HideBanner();
   Run(0.1);
   EXPECT_EQ(child("Banner"), nullptr);
+}
+
+// The advert's "PLAY FREE" and the banner's button answer a tap: the click
+// is kept in the queue and a note says the store would open; the player
+// stays where they were. The rest of the card takes no clicks.
+TEST_F(AdServiceTest, TheAdvertsButtonsAnswerATapOnTheDeviceItself) {
+  engine::Engine eng;
+  AdService::SetWindowed(true);
+  Start(Mode::Fill);
+  int heardClicks = 0;
+  AdService::Events().bannerClicked.Add([&] { ++heardClicks; });
+  AdService::Events().interstitialClicked.Add([&] { ++heardClicks; });
+  AdService::LoadBanner();
+  Run(1);
+  AdService::DisplayBanner();
+  Run(0.1);
+  engine::Transform& root = sdk::ads::AdCard::Root()->transform();
+  auto at = [&](const char* path) -> engine::GameObject& {
+    engine::Transform* t = root.Find(path);
+    EXPECT_NE(t, nullptr) << path;
+    return t->gameObject();
+  };
+  auto clicks = [] {
+    std::vector<std::string> out;
+    for (const auto& line : engine::JsonLinesQueue::ReadLines(AdService::QueueFile()))
+      if (auto j = nlohmann::json::parse(line); j["event"] == "click") out.push_back(j["placement"]);
+    return out;
+  };
+  auto note = [&](const char* path) {
+    engine::GameObject& n = at(path);
+    return n.ActiveInHierarchy() ? n.transform().Find("Label")->gameObject().GetComponent<engine::UiLabel>()->Text()
+                                 : std::string();
+  };
+
+  at("Banner/Play").GetComponent<engine::UiButton>()->Click();
+  EXPECT_EQ(clicks(), std::vector<std::string>{"banner"});
+  EXPECT_EQ(note("Store Note"), "the store opens here");
+  Run(AdService::storeNoteSeconds + 0.1);
+  EXPECT_EQ(note("Store Note"), "") << "the note goes by itself";
+
+  AdService::LoadInterstitial();
+  Run(1);
+  AdService::ShowInterstitial();
+  Run(1);
+  EXPECT_EQ(at("Advert/Card").GetComponent<engine::UiButton>(), nullptr) << "only the button is a link";
+  EXPECT_EQ(note("Advert/Card/Store Note"), "");
+  at("Advert/Card/Play Now").GetComponent<engine::UiButton>()->Click();
+  EXPECT_EQ(clicks(), (std::vector<std::string>{"banner", "interstitial"}));
+  EXPECT_EQ(note("Advert/Card/Store Note"), "the store opens here");
+  EXPECT_TRUE(AdService::IsShowingAd()) << "the player stays on the advert";
+  EXPECT_EQ(heardClicks, 2);
+
+  // The house advert speaks for another game of the studio, not this one.
+  std::string product = engine::Application::ProductName();
+  for (char& c : product) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* label : {"Advert/Card/Title", "Advert/Card/Tagline", "Banner/Text"}) {
+    std::string text = at(label).GetComponent<engine::UiLabel>()->Text();
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(text.find(product), std::string::npos) << label << ": " << text;
+  }
 }
 
 }  // namespace

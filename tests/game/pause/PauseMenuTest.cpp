@@ -204,7 +204,7 @@ TEST_F(PauseMenuTest, AReloadWhilePausedLeavesNoSoundPaused) {
 TEST_F(PauseMenuTest, NothingPausesUnderAnAdvertAndBackClosesItOnceItMay) {
   using sdk::ads::AdService;
   AdService::SetWindowed(true);
-  AdService::Config().freeLevels = 0;
+  AdService::Config().racesBetween = 1;
   AdService::Init();
   eng.RunFrames(50);
   AdService::LoadInterstitial();

@@ -31,7 +31,7 @@ class AdManagerTest : public ::testing::Test {
     AdService::ResetForTests();
     sdk::attribution::AttributionService::ResetForTests();
     AdMediationManager::ResetForTests();
-    AdService::Config().freeLevels = 0;
+    AdService::Config().racesBetween = 1;
     AdService::Config().minSecondsBetween = 0;
     eng.SetFixedFrameTime(0.05f);
     eng.Subsystem<engine::Platform>();
