@@ -177,7 +177,22 @@ std::string Assets::ResolvePath(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   return Root() + "/" + path;
 }
-void Assets::ClearCache() { Cache().clear(); }
+namespace {
+// Files that failed to load, as they failed: a broken file named from many
+// places is read (and refused) once, not at every reference.
+std::map<std::pair<std::type_index, std::string>, ContentError>& Failures() {
+  static std::map<std::pair<std::type_index, std::string>, ContentError> failures;
+  return failures;
+}
+// Counts failures that depend on where a file was loaded from (a chain of
+// templates that loops or runs too deep), which are not the file's own.
+int g_contextualFailures = 0;
+}  // namespace
+
+void Assets::ClearCache() {
+  Cache().clear();
+  Failures().clear();
+}
 
 std::string Assets::PathOf(const void* asset) {
   for (auto& [key, a] : Cache())
@@ -205,7 +220,10 @@ std::string Assets::ContentPath(const std::string& path) {
 }
 
 std::string Assets::ReadFile(const std::string& path, std::size_t maxBytes) {
-  const std::string full = ContentPath(path);
+  return ReadResolvedFile(ContentPath(path), path, maxBytes);
+}
+
+std::string Assets::ReadResolvedFile(const std::string& full, const std::string& path, std::size_t maxBytes) {
   auto fail = [&](const std::string& what) { throw ContentError(path, "", "", what); };
   // Not blocking on open: a pipe in the folder would wait for a writer.
   const int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -252,6 +270,7 @@ std::shared_ptr<const void> Assets::LoadUntyped(std::type_index type, const std:
   auto& cache = Cache();
   const auto key = std::make_pair(type, path);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
+  if (auto it = Failures().find(key); it != Failures().end()) throw it->second;
   auto& loaders = Loaders();
   auto l = loaders.find(type);
   if (l == loaders.end())
@@ -263,22 +282,34 @@ std::shared_ptr<const void> Assets::LoadUntyped(std::type_index type, const std:
   if (std::find(loading.begin(), loading.end(), path) != loading.end()) {
     std::string chain;
     for (auto it = std::find(loading.begin(), loading.end(), path); it != loading.end(); ++it) chain += *it + " -> ";
+    ++g_contextualFailures;
     throw ContentError(path, "", "", "places itself: " + chain + path);
   }
-  if (static_cast<int>(loading.size()) >= kMaxNestedFiles)
+  if (static_cast<int>(loading.size()) >= kMaxNestedFiles) {
+    ++g_contextualFailures;
     throw ContentError(path, "", "", "templates nested more than " + std::to_string(kMaxNestedFiles) + " files deep");
+  }
   loading.push_back(path);
   struct Pop {
     ~Pop() { loading.pop_back(); }
   } pop;
 
   std::shared_ptr<void> asset;
+  const int contextual = g_contextualFailures;
+  auto remember = [&](const ContentError& e) {
+    if (g_contextualFailures == contextual) Failures().emplace(key, e);
+  };
   try {
     asset = l->second(ReadJsonFile(path), path);
   } catch (const Json::exception& e) {
     // A loader that reads a value of the wrong type without checking it
     // first: still a content error naming the file.
-    throw ContentError(path, "", "", std::string("unexpected value: ") + e.what());
+    const ContentError error(path, "", "", std::string("unexpected value: ") + e.what());
+    remember(error);
+    throw error;
+  } catch (const ContentError& e) {
+    remember(e);
+    throw;
   }
   cache[key] = asset;
   return asset;

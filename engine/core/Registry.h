@@ -341,10 +341,15 @@ class Assets {
   // `path` is a content path; ContentError names it.
   static constexpr std::size_t kMaxFileBytes = 64u << 20;
   static std::string ReadFile(const std::string& path, std::size_t maxBytes = kMaxFileBytes);
+  // The same for a path already resolved (`full`); ContentError names `name`.
+  static std::string ReadResolvedFile(const std::string& full, const std::string& name,
+                                      std::size_t maxBytes = kMaxFileBytes);
   static Json ReadJsonFile(const std::string& path);  // ContentError naming the file
   // The text of a content file at `path`, parsed as ReadJsonFile parses it.
   static Json ParseJsonText(std::string_view text, const std::string& path);
   static std::string PathOf(const void* asset);       // "" for assets not loaded by path
+  // Loaded assets are kept, and so are failures: a file that failed throws
+  // the same error again without being read, until the cache is cleared.
   static void ClearCache();
 
   // Templates place templates: a file that places itself, directly or not,

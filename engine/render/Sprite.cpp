@@ -1,6 +1,7 @@
 #include "engine/render/Sprite.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 
@@ -92,16 +93,28 @@ void Texture::SetPixel(int x, int y, Color c) {
 }
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& path) {
-  std::string full = Assets::ResolvePath(path);
+  const std::string full = Assets::ResolvePath(path);
+  // Read whole (a regular file, of a content file's size at most), then the
+  // header alone: a small file can claim a picture of gigabytes.
+  const std::string bytes = Assets::ReadResolvedFile(full, path);
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int size = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX));
   int w = 0, h = 0, n = 0;
-  stbi_uc* data = stbi_load(full.c_str(), &w, &h, &n, 4);
-  if (!data) {
+  auto fail = [&](const std::string& what) { throw ContentError(path, "", "", "cannot read image: " + what); };
+  if (!stbi_info_from_memory(data, size, &w, &h, &n)) {
     const char* why = stbi_failure_reason();
-    throw ContentError(path, "", "", std::string("cannot read image: ") + (why ? why : "unknown error"));
+    fail(why ? why : "unknown error");
+  }
+  if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
+    fail(std::to_string(w) + "x" + std::to_string(h) + " pixels; at most " + std::to_string(kMaxSide) + " a side");
+  stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &n, 4);
+  if (!pixels) {
+    const char* why = stbi_failure_reason();
+    fail(why ? why : "unknown error");
   }
   auto t = std::make_shared<Texture>(w, h);
-  std::copy(data, data + static_cast<std::size_t>(w) * h * 4, t->Pixels().begin());
-  stbi_image_free(data);
+  std::copy(pixels, pixels + static_cast<std::size_t>(w) * h * 4, t->Pixels().begin());
+  stbi_image_free(pixels);
   return t;
 }
 
@@ -175,7 +188,8 @@ std::shared_ptr<Texture> Texture::Stripes(int width, int height, const std::vect
   int n = static_cast<int>(colors.size());
   for (int y = 0; y < t->Height(); ++y)
     for (int x = 0; x < t->Width(); ++x) {
-      int band = vertical ? x * n / t->Width() : y * n / t->Height();
+      // In 64 bits: many bands times a wide picture overflow an int.
+      const long long band = vertical ? static_cast<long long>(x) * n / t->Width() : static_cast<long long>(y) * n / t->Height();
       t->SetPixel(x, y, colors[static_cast<std::size_t>(band)]);
     }
   return t;
@@ -211,9 +225,15 @@ Sprite SpriteSheet::Cell(int index) const {
 
 std::shared_ptr<SpriteSheet> SpriteSheet::Stripes(int cellWidth, int cellHeight, const std::vector<Stripe>& cells) {
   auto sheet = std::make_shared<SpriteSheet>();
-  int n = static_cast<int>(cells.size());
   // Cells side by side with a one-pixel gap so filtering never bleeds a
   // neighbour's colour into a flag's edge.
+  const long long wide = static_cast<long long>(cells.size()) * (static_cast<long long>(cellWidth) + 2);
+  if (cellWidth < 1 || cellHeight < 1 || wide > Texture::kMaxSide || cellHeight + 2 > Texture::kMaxSide)
+    throw ArgumentOutOfRangeError(std::to_string(cells.size()) + " cells of " + std::to_string(cellWidth) + "x" +
+                                      std::to_string(cellHeight) + " pixels make a sheet larger than " +
+                                      std::to_string(Texture::kMaxSide) + " pixels a side",
+                                  "cells");
+  const int n = static_cast<int>(cells.size());
   auto tex = std::make_shared<Texture>(std::max(1, n * (cellWidth + 2)), cellHeight + 2);
   for (int i = 0; i < n; ++i) {
     auto cell = Texture::Stripes(cellWidth, cellHeight, cells[static_cast<std::size_t>(i)].colors,
@@ -303,12 +323,17 @@ std::shared_ptr<Texture> LayeredTexture(const Json& json, glm::ivec2 size, ReadC
     if (l.contains("rect")) {
       c.field = where + ".rect";
       FieldCodec<glm::vec4>::Read(rect, l["rect"], c);
-      if (rect.z <= 0 || rect.w <= 0 || rect.z > 4096 || rect.w > 4096) c.Fail("width and height must be 1..4096 pixels");
+      // Off the picture is clipped; far off would overflow the pixel walk.
+      const float reach = static_cast<float>(2 * Texture::kMaxSide);
+      if (!(rect.z > 0 && rect.w > 0 && rect.z <= Texture::kMaxSide && rect.w <= Texture::kMaxSide))
+        c.Fail("width and height must be 1..4096 pixels");
+      if (!(std::abs(rect.x) <= reach && std::abs(rect.y) <= reach)) c.Fail("x and y must be -8192..8192 pixels");
     }
     float rotation = 0;
     if (l.contains("rotation")) {
       c.field = where + ".rotation";
       FieldCodec<float>::Read(rotation, l["rotation"], c);
+      if (!std::isfinite(rotation)) c.Fail("expected a finite angle in degrees");
     }
     Color tint = Color::White();
     std::shared_ptr<const Texture> source;
@@ -395,6 +420,10 @@ std::shared_ptr<Texture> PixelArt(const Json& json, ReadContext& c) {
   std::size_t width = 0;
   for (const std::string& r : rows) width = std::max(width, r.size());
   if (rows.empty() || width == 0) c.Fail("pixels need at least one row of pixels");
+  const auto side = static_cast<std::size_t>(Texture::kMaxSide);
+  if (width > side || rows.size() > side)
+    c.Fail(std::to_string(rows.size()) + " rows of up to " + std::to_string(width) +
+           " characters; the image must be at most 4096 pixels a side");
   c.field = "palette";
   if (!json.contains("palette") || !json["palette"].is_object()) c.Fail("expected {\"#\": \"#rrggbb\", ...}");
   std::map<char, Color> palette;
@@ -410,7 +439,10 @@ std::shared_ptr<Texture> PixelArt(const Json& json, ReadContext& c) {
     if (scale < 1 || scale > 64) c.Fail("scale must be 1..64");
   }
   const int w = static_cast<int>(width) * scale, h = static_cast<int>(rows.size()) * scale;
-  if (w > 4096 || h > 4096) c.Fail("the image must be at most 4096 pixels a side");
+  c.field = "rows";
+  if (w > Texture::kMaxSide || h > Texture::kMaxSide)
+    c.Fail(std::to_string(w) + "x" + std::to_string(h) + " pixels at scale " + std::to_string(scale) +
+           "; the image must be at most 4096 pixels a side");
   auto t = std::make_shared<Texture>(w, h);
   if (!g_painting) return t;
   for (int y = 0; y < h; ++y)
@@ -465,6 +497,7 @@ std::shared_ptr<Texture> GeneratedTexture(const Json& json, ReadContext& c) {
     std::vector<Color> colors;
     if (json.contains("colors")) FieldCodec<std::vector<Color>>::Read(colors, json["colors"], c);
     if (colors.empty()) c.Fail("stripes need at least one colour");
+    if (colors.size() > static_cast<std::size_t>(Texture::kMaxSide)) c.Fail("at most 4096 colours (one a pixel)");
     bool vertical = true;
     if (json.contains("vertical")) {
       c.field = "vertical";
@@ -477,6 +510,16 @@ std::shared_ptr<Texture> GeneratedTexture(const Json& json, ReadContext& c) {
   c.field = "generate";
   c.Fail("unknown generated image '" + kind +
          "' (circle, ring, star, triangle, softDot, solid, roundedRect, stripes, layers, pixels)");
+}
+
+// A sprite's or a cell's rectangle lies in its texture: a rectangle outside
+// (or of 1e30) has no pixels to show, and its numbers overflow the walks
+// that sample it.
+void CheckCell(glm::vec4 r, const Texture& t, ReadContext& c) {
+  const float w = static_cast<float>(t.Width()), h = static_cast<float>(t.Height());
+  if (!(r.x >= 0 && r.y >= 0 && r.z > 0 && r.w > 0 && r.x + r.z <= w && r.y + r.w <= h))
+    c.Fail("[x, y, width, height] must lie inside the " + std::to_string(t.Width()) + "x" +
+           std::to_string(t.Height()) + " texture, width and height above 0");
 }
 
 std::shared_ptr<const Texture> TextureOf(const Json& json, ReadContext& c) {
@@ -502,10 +545,14 @@ std::shared_ptr<Sprite> LoadSprite(const Json& json, const std::string& path) {
   if (json.contains("rect")) {
     c.field = "rect";
     FieldCodec<glm::vec4>::Read(s->rect, json["rect"], c);
+    CheckCell(s->rect, *s->texture, c);
   }
   if (json.contains("border")) {
     c.field = "border";
     FieldCodec<glm::vec4>::Read(s->border, json["border"], c);
+    const glm::vec4 b = s->border;
+    for (float e : {b.x, b.y, b.z, b.w})
+      if (!(e >= 0 && e <= Texture::kMaxSide)) c.Fail("each border must be 0..4096 pixels");
   }
   if (json.contains("smooth")) {
     c.field = "smooth";
@@ -528,10 +575,13 @@ std::shared_ptr<SpriteSheet> LoadSpriteSheet(const Json& json, const std::string
       if (cell.x <= 0 || cell.y <= 0 || cell.x > 1024 || cell.y > 1024) c.Fail("cellSize must be 1..1024 pixels");
     }
     const Json& cells = json["cells"];
-    if (!cells.is_array() || cells.empty()) {
-      c.field = "cells";
-      c.Fail("expected a non-empty list of cells");
-    }
+    c.field = "cells";
+    if (!cells.is_array() || cells.empty()) c.Fail("expected a non-empty list of cells");
+    // One row of cells: its width is the sheet's.
+    const long long wide = static_cast<long long>(cells.size()) * (cell.x + 2);
+    if (wide > Texture::kMaxSide)
+      c.Fail(std::to_string(cells.size()) + " cells of " + std::to_string(cell.x) + " pixels make a sheet " +
+             std::to_string(wide) + " pixels wide; at most 4096");
     std::vector<SpriteSheet::Stripe> stripes;
     for (std::size_t i = 0; i < cells.size(); ++i) {
       c.field = "cells[" + std::to_string(i) + "]";
@@ -549,11 +599,20 @@ std::shared_ptr<SpriteSheet> LoadSpriteSheet(const Json& json, const std::string
   sheet->texture = TextureOf(json, c);
   if (json.contains("cells")) {
     c.field = "cells";
+    if (json["cells"].is_array() && json["cells"].size() > static_cast<std::size_t>(SpriteSheet::kMaxCells))
+      c.Fail("at most 4096 cells");
     FieldCodec<std::vector<glm::vec4>>::Read(sheet->cells, json["cells"], c);
+    for (std::size_t i = 0; i < sheet->cells.size(); ++i) {
+      c.field = "cells[" + std::to_string(i) + "]";
+      CheckCell(sheet->cells[i], *sheet->texture, c);
+    }
   } else if (json.contains("grid")) {
     c.field = "grid";
     glm::ivec2 grid = ReadSize(json["grid"], c);
     if (grid.x <= 0 || grid.y <= 0) c.Fail("grid needs at least one column and row");
+    if (grid.x > sheet->texture->Width() || grid.y > sheet->texture->Height() ||
+        static_cast<long long>(grid.x) * grid.y > SpriteSheet::kMaxCells)
+      c.Fail("at most 4096 cells of at least a pixel each");
     float w = static_cast<float>(sheet->texture->Width()) / static_cast<float>(grid.x);
     float h = static_cast<float>(sheet->texture->Height()) / static_cast<float>(grid.y);
     for (int y = 0; y < grid.y; ++y)

@@ -35,6 +35,12 @@ namespace engine {
 
 class Texture {
  public:
+  // The most any image from content may be, generated or read from a file:
+  // what a phone's GPU takes as one texture, and 64 MB of pixels. Sizes
+  // beyond are content errors, never allocated.
+  static constexpr int kMaxSide = 4096;
+  static constexpr long long kMaxPixels = static_cast<long long>(kMaxSide) * kMaxSide;
+
   Texture(int width, int height);  // transparent black
   ~Texture();
   Texture(const Texture& other);  // a copy has no GPU handle of its own
@@ -57,7 +63,8 @@ class Texture {
   static void SetPainting(bool on);
   static bool Painting();
 
-  // Throws ContentError naming the file when it is missing or not an image.
+  // Throws ContentError naming the file when it is missing, not an image, or
+  // larger than kMaxSide a side (found from the header, before decoding).
   static std::shared_ptr<Texture> LoadFile(const std::string& path);
 
   // Generated images, anti-aliased edges, white unless a colour is given.
@@ -110,6 +117,9 @@ class Sprite {
 
 class SpriteSheet {
  public:
+  // Cells a sheet from content may have (a sheet's pixels are one texture's).
+  static constexpr int kMaxCells = 4096;
+
   std::shared_ptr<const Texture> texture;
   std::vector<glm::vec4> cells;  // pixel rects, index = sprite number
 
@@ -122,6 +132,7 @@ class SpriteSheet {
     std::vector<Color> colors;
     bool vertical = true;
   };
+  // ArgumentOutOfRangeError when the sheet would be larger than a texture may be.
   static std::shared_ptr<SpriteSheet> Stripes(int cellWidth, int cellHeight, const std::vector<Stripe>& cells);
 };
 
