@@ -10,6 +10,7 @@
 #include "engine/content/BuildList.h"
 #include "engine/content/ContentChecks.h"
 #include "engine/content/LayerNames.h"
+#include "engine/content/SpawnCycles.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
@@ -174,12 +175,15 @@ int Check(const std::string& contentRoot, std::ostream& report, bool forStart) {
 
   for (const auto& [rel, kind] : assets) attempt(rel, [&, &kind = kind, &rel = rel] { kind->load(rel); });
   std::map<std::string, std::shared_ptr<const ObjectTemplate>> scenes;  // build entries, as checked
+  std::map<std::string, std::shared_ptr<const ObjectTemplate>> parsed;  // every file that could be read
   for (const std::string& rel : templates) {
     std::shared_ptr<const ObjectTemplate> objects;
     std::vector<ContentError> found = CheckFile(rel, true, &objects);
+    if (objects) parsed[rel] = objects;
     if (found.empty() && objects && BuildIndexOf(rel) >= 0) scenes[rel] = std::move(objects);
     errors.insert(errors.end(), found.begin(), found.end());
   }
+  FindSpawnCycles(parsed, errors);
 
   // A broken template shows up in its own check and in every scene that
   // places it; one line is enough.

@@ -158,8 +158,16 @@ void ParticleSystem::OnFrame() { Simulate(Time::DeltaTime()); }
 // An effect that is switched off and on again starts clean.
 void ParticleSystem::OnDisable() { Stop(true); }
 
+void ParticleSystem::CheckLimits(const ReportSetting& report) const {
+  const std::string most = std::to_string(kMaxParticles);
+  if (maxParticles < 0 || maxParticles > kMaxParticles) report("maxParticles", "must be 0.." + most);
+  if (burstCount < 0 || burstCount > kMaxParticles) report("burstCount", "must be 0.." + most);
+  if (!(rateOverTime >= 0 && rateOverTime <= kMaxRate)) report("rateOverTime", "must be 0..100000 a second");
+}
+
 void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
-  t.Field("playOnAwake", &ParticleSystem::playOnAwake)
+  t.Validate(&ParticleSystem::CheckLimits)
+      .Field("playOnAwake", &ParticleSystem::playOnAwake)
       .Field("looping", &ParticleSystem::looping)
       .Field("duration", &ParticleSystem::duration)
       .Field("rateOverTime", &ParticleSystem::rateOverTime)

@@ -94,6 +94,13 @@ class ParticleSystem : public Component {
   void OnFrame() override;
   void OnDisable() override;
 
+  // What one system may hold or emit when content asks (at a burst and per
+  // second): more would allocate until the process dies. Content beyond is
+  // refused by the check and by every load.
+  static constexpr int kMaxParticles = 10000;
+  static constexpr float kMaxRate = 100000.0f;
+  void CheckLimits(const ReportSetting& report) const;
+
   static void Describe(TypeBuilder<ParticleSystem>& t);
 
  private:

@@ -85,8 +85,14 @@ void UiLabel::OnCreate() {
   CheckSprites();
 }
 
+void UiLabel::CheckLimits(const ReportSetting& report) const {
+  if (text_.size() > kMaxTextLength)
+    report("text", std::to_string(text_.size()) + " characters; at most " + std::to_string(kMaxTextLength));
+}
+
 void UiLabel::Describe(TypeBuilder<UiLabel>& t) {
   t.Base("UiGraphic")
+      .Validate(&UiLabel::CheckLimits)
       .Field("text", &UiLabel::text_)
       .Field("fontSize", &UiLabel::fontSize)
       .Field("alignment", &UiLabel::alignment)

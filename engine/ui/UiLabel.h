@@ -66,6 +66,12 @@ class UiLabel : public UiGraphic {
   void Paint(UiPainter& painter) const override;
   void OnCreate() override;
 
+  // The longest text content may give a label: a few screens of it. A
+  // longer one (it draws at seconds a frame) is refused by the check and by
+  // every load.
+  static constexpr std::size_t kMaxTextLength = 10000;
+  void CheckLimits(const ReportSetting& report) const;
+
   static void Describe(TypeBuilder<UiLabel>& t);
 
  private:

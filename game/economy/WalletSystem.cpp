@@ -3,6 +3,9 @@
 #include "engine/content/Content.h"
 #include "engine/content/ContentChecks.h"
 #include "engine/core/Exceptions.h"
+#include "engine/core/Template.h"
+
+#include <algorithm>
 
 RACER_REGISTER_COMPONENT(WalletSystem);
 
@@ -23,8 +26,64 @@ void CheckWalletSystem(const engine::content::ComponentSite& site) {
                     "'" + list[i].get<std::string>() + "' is listed twice (also at " + std::to_string(j) + ")");
 }
 
+struct Placed {
+  std::string objectPath;
+  engine::Json fields;
+};
+
+// Every component of `type` in the file, placed templates looked into with
+// the placing object's overrides: the settings the built objects will have.
+void Collect(const std::vector<engine::ObjectDesc>& descs, const std::string& parent, const engine::Json& overrides,
+             const std::string& relative, const std::string& type, std::vector<Placed>& out) {
+  for (const engine::ObjectDesc& d : descs) {
+    const std::string path = parent.empty() ? d.name : parent + "/" + d.name;
+    const std::string rel = relative.empty() ? std::string() : relative + "/" + d.name;
+    for (const engine::ComponentDesc& c : d.components) {
+      if (c.type != type) continue;
+      engine::Json fields = c.fields;
+      const std::string key = rel.empty() ? type : rel + ":" + type;
+      if (overrides.is_object() && overrides.contains(key) && overrides[key].is_object() && fields.is_object())
+        fields.update(overrides[key]);
+      out.push_back({path, std::move(fields)});
+    }
+    if (d.nested && !d.nested->roots.empty()) {
+      // The nested root takes this object's name; its children are found by path below it.
+      std::vector<engine::ObjectDesc> root{d.nested->roots.front()};
+      root.front().name = d.name;
+      Collect(root, parent, d.overrides, "", type, out);
+    }
+    Collect(d.children, path, overrides, relative.empty() ? d.name : rel, type, out);
+  }
+}
+
+// A wallet view whose currency the scene's wallet system does not keep
+// stops the game at its first frame ("The given key ... was not present");
+// the content check says so first.
+void CheckWalletViews(const engine::content::SceneSite& site) {
+  std::vector<Placed> systems, views;
+  Collect(site.objects.roots, "", engine::Json(), "", "WalletSystem", systems);
+  if (systems.empty()) return;
+  Collect(site.objects.roots, "", engine::Json(), "", "WalletView", views);
+  const engine::Json& listed = systems.front().fields.is_object() && systems.front().fields.contains("currencies")
+                                   ? systems.front().fields["currencies"]
+                                   : engine::Json::array();
+  for (const Placed& v : views) {
+    if (!v.fields.is_object() || !v.fields.contains("currency") || !v.fields["currency"].is_string()) continue;
+    const engine::Json& currency = v.fields["currency"];
+    if (listed.is_array() && std::find(listed.begin(), listed.end(), currency) != listed.end()) continue;
+    std::string names;
+    if (listed.is_array())
+      for (const engine::Json& c : listed) names += (names.empty() ? "" : ", ") + (c.is_string() ? c.get<std::string>() : c.dump());
+    site.errors.emplace_back(site.objects.path, v.objectPath, "currency",
+                             "shows '" + currency.get<std::string>() + "', which the wallet system (object '" +
+                                 systems.front().objectPath + "') does not keep; its currencies: " +
+                                 (names.empty() ? std::string("none") : names));
+  }
+}
+
 const bool kChecks = [] {
   engine::content::AddComponentCheck("WalletSystem", CheckWalletSystem);
+  engine::content::AddSceneCheck(CheckWalletViews);
   return true;
 }();
 

@@ -18,7 +18,7 @@ namespace {
 
 struct Case {
   const char* what;
-  const char* scene;  // the objects of scenes/Case.scene.json after its "Marker" root
+  std::string scene;  // the objects of scenes/Case.scene.json after its "Marker" root
   std::vector<std::pair<std::string, std::string>> files;
   std::vector<std::string> parts;  // one reported line holds all of these
 };
@@ -33,6 +33,16 @@ std::string Nested(int depth) {
   for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
   for (int i = 0; i < depth; ++i) text += "]}";
   return text + "]}";
+}
+
+// The start of a grey PNG of 16384x16384 pixels: all a reader needs to
+// know what it would take.
+std::string HugePngHeader() {
+  std::string b("\x89PNG\r\n\x1a\n", 8);
+  for (std::uint32_t v : {13u, 0x49484452u, 16384u, 16384u}) {
+    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<char>((v >> shift) & 0xff));
+  }
+  return b + std::string("\x08\x00\x00\x00\x00\x00\x00\x00\x00", 9) + std::string(200, '\0');
 }
 
 std::vector<Case> Cases() {
@@ -82,6 +92,22 @@ std::vector<Case> Cases() {
                          "sharedMaterials": ["materials/Paint.json"]}]}]})",
        {{"materials/Paint.json", R"({"shader": "lit"})"}},
        {"object 'Kart'", "field 'matIndex'", "slot 2 does not exist", "1 material slot"}},
+      {"a particle system that asks for two billion particles",
+       R"({"name": "Sparks", "components": [{"type": "ParticleSystem", "maxParticles": 2147483647}]})", {},
+       {"object 'Sparks'", "field 'maxParticles'", "0..10000"}},
+      {"a burst of two billion particles",
+       R"({"name": "Burst", "components": [{"type": "ParticleSystem", "burstCount": 2147483647, "playOnAwake": true}]})",
+       {}, {"object 'Burst'", "field 'burstCount'", "0..10000"}},
+      {"particles at 1e30 a second",
+       R"({"name": "Hose", "components": [{"type": "ParticleSystem", "rateOverTime": 1e30, "playOnAwake": true}]})",
+       {}, {"object 'Hose'", "field 'rateOverTime'", "0..100000"}},
+      {"a label of a book's length",
+       R"({"name": "Essay", "components": [{"type": "UiLabel", "text": ")" + std::string(200000, 'w') + R"("}]})", {},
+       {"object 'Essay'", "field 'text'", "200000 characters; at most 10000"}},
+      {"a picture file whose header claims 16384x16384 pixels",
+       R"({"name": "Pic", "components": [{"type": "UiImage", "sprite": "sprites/Huge.json"}]})",
+       {{"sprites/Huge.json", R"({"texture": "textures/huge.png"})"}, {"textures/huge.png", HugePngHeader()}},
+       {"object 'Pic'", "field 'sprite'", "16384x16384 pixels; at most 4096 a side"}},
   };
   // One template more than a chain may hold.
   Case chain{"a chain of templates deeper than the limit", R"({"template": "templates/Link0.json", "name": "Chain"})",
