@@ -127,6 +127,59 @@ void Install(Engine& engine, const std::string& contentRoot) {
 
 namespace {
 
+bool Inside(const fs::path& path, const fs::path& folder) {
+  auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return f == folder.end();
+}
+
+// Every regular file under the content folder, by content path. A folder
+// that cannot be read is an error and the walk goes on with the others; a
+// link is followed only to a file inside the folder (what a link out of it
+// reads is not the game's content, and may be anything), and links to
+// folders are not walked (a loop would never end; their files are walked
+// where they are).
+std::vector<std::string> ContentFiles(const std::string& contentRoot, std::vector<ContentError>& errors) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  const fs::path root = fs::canonical(contentRoot, ec);
+  if (ec) {
+    errors.emplace_back(contentRoot, "", "", "cannot read the content folder: " + ec.message());
+    return files;
+  }
+  auto relative = [&](const fs::path& p) { return p.lexically_relative(root).generic_string(); };
+  std::vector<fs::path> folders{root};
+  while (!folders.empty()) {
+    const fs::path folder = std::move(folders.back());
+    folders.pop_back();
+    fs::directory_iterator it(folder, ec);
+    const std::string name = folder == root ? contentRoot : relative(folder);
+    if (ec) {
+      errors.emplace_back(name, "", "", "cannot read the folder: " + ec.message());
+      continue;
+    }
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      const fs::path& p = it->path();
+      std::error_code entry;
+      const fs::file_status own = it->symlink_status(entry);
+      if (fs::is_symlink(own)) {
+        const fs::path target = fs::canonical(p, entry);
+        if (entry) {
+          errors.emplace_back(relative(p), "", "", "a link to nothing (" + fs::read_symlink(p, entry).string() + ")");
+        } else if (!Inside(target, root)) {
+          errors.emplace_back(relative(p), "", "", "a link out of the content folder, to " + target.string());
+        } else if (fs::is_regular_file(target, entry)) {
+          files.push_back(relative(p));
+        }
+        continue;
+      }
+      if (fs::is_directory(own)) folders.push_back(p);
+      else if (fs::is_regular_file(own)) files.push_back(relative(p));
+    }
+    if (ec) errors.emplace_back(name, "", "", "cannot read the folder: " + ec.message());
+  }
+  return files;
+}
+
 int Check(const std::string& contentRoot, std::ostream& report, bool forStart) {
   const std::string previousRoot = Assets::ContentRoot();
   const std::vector<BuildEntry> previousKnown = Known();
@@ -162,12 +215,8 @@ int Check(const std::string& contentRoot, std::ostream& report, bool forStart) {
   });
 
   std::vector<std::pair<std::string, const AssetKind*>> assets;
-  std::error_code ec;
   if (fs::is_directory(contentRoot))
-    for (auto it = fs::recursive_directory_iterator(contentRoot, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-      if (!it->is_regular_file()) continue;
-      const std::string rel = fs::relative(it->path(), contentRoot).generic_string();
+    for (const std::string& rel : ContentFiles(contentRoot, errors)) {
       if (IsTemplateFile(rel)) templates.insert(rel);
       else if (const AssetKind* kind = KindOf(rel)) assets.emplace_back(rel, kind);
     }
