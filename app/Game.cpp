@@ -112,6 +112,8 @@ int Run(const Options& o) {
                  holder > 0 ? (" (process " + std::to_string(holder) + ")").c_str() : "");
     return 4;
   }
+  if (lock->ReadOnly())
+    engine::Log::Warningf("The data folder takes no files ({}): playing on without saving", lock->Problem());
 
   if (o.seed) Orbek::Random::Random::SetGlobalSeed(*o.seed);
   if (o.level) StartAtStage(*o.level);

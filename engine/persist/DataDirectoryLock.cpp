@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/persist/FileAccess.h"
+#include "engine/persist/FileSystemCalls.h"
 #include "engine/persist/PersistErrors.h"
 
 namespace engine {
@@ -29,8 +30,13 @@ std::unique_ptr<DataDirectoryLock> DataDirectoryLock::TryAcquire(const std::file
   FileAccess::CreateDirectories(directory);
   const std::filesystem::path path = directory / fileName;
   // Not through a link planted in its place; kept open for as long as the game runs.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) throw FileAccessError(path.string(), std::string("cannot open the lock file: ") + std::strerror(errno));
+  const int fd = FileSystemCalls::Current().Open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == EROFS || error == EACCES || error == EPERM)
+      return std::unique_ptr<DataDirectoryLock>(new DataDirectoryLock(-1, path.string() + ": " + std::strerror(error)));
+    throw FileAccessError(path.string(), std::string("cannot open the lock file: ") + std::strerror(error));
+  }
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     const int error = errno;
@@ -46,6 +52,8 @@ std::unique_ptr<DataDirectoryLock> DataDirectoryLock::TryAcquire(const std::file
   return std::unique_ptr<DataDirectoryLock>(new DataDirectoryLock(fd));
 }
 
-DataDirectoryLock::~DataDirectoryLock() { ::close(fd_); }
+DataDirectoryLock::~DataDirectoryLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 // file behind but nothing that blocks the next start.
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace engine {
 
@@ -18,16 +19,25 @@ class DataDirectoryLock {
 
   // Locks `directory` (created if missing). Nothing when another process
   // holds it; `holder` is then its process id, or 0 when that is unknown.
-  // FileAccessError when the folder or the lock file cannot be made.
+  // A folder that exists but takes no new file (read-only media, no
+  // permission) gives a lock that holds nothing (ReadOnly): no copy can
+  // write there, so none can spoil another's save, and the game plays on
+  // from what it reads. FileAccessError when the folder cannot be made or
+  // the lock file fails otherwise.
   static std::unique_ptr<DataDirectoryLock> TryAcquire(const std::filesystem::path& directory, long& holder);
+
+  bool ReadOnly() const { return fd_ < 0; }
+  // Why the lock file could not be made, for the warning; empty when held.
+  const std::string& Problem() const { return problem_; }
 
   ~DataDirectoryLock();
   DataDirectoryLock(const DataDirectoryLock&) = delete;
   DataDirectoryLock& operator=(const DataDirectoryLock&) = delete;
 
  private:
-  explicit DataDirectoryLock(int fd) : fd_(fd) {}
+  explicit DataDirectoryLock(int fd, std::string problem = {}) : fd_(fd), problem_(std::move(problem)) {}
   int fd_;
+  std::string problem_;
 };
 
 }  // namespace engine
