@@ -30,14 +30,6 @@ glm::vec3 Clamp(glm::vec3 w, float max) {
   return len > max && len > 0 ? w * (max / len) : w;
 }
 
-// A NaN or infinity handed to Bullet spreads through the broadphase and
-// ruins the whole world; such a call is refused with an error line.
-bool Finite(const Rigidbody& rb, glm::vec3 v, const char* what) {
-  if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) return true;
-  Log::Errorf("Rigidbody on '{}' ignored a non-finite {} ({}, {}, {})", rb.gameObject().Name(), what, v.x, v.y, v.z);
-  return false;
-}
-
 void MarkRebuild(PhysicsWorld* world, BodyState* s) {
   if (!s || !world) return;
   s->rebuild = true;
@@ -68,13 +60,30 @@ void Rigidbody::OnEnable() {
 
 void Rigidbody::OnDisable() {
   if (state_ && world_) world_->impl().RemoveBody(*this);
+  ReportRefused();
+}
+
+// A NaN or infinity handed to Bullet spreads through the broadphase and
+// ruins the whole world; such a call is refused with an error line.
+bool Rigidbody::Finite(glm::vec3 v, const char* what) {
+  if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) return true;
+  if (refusedNonFinite_++ == 0)
+    Log::Errorf("Rigidbody on '{}' ignored a non-finite {} ({}, {}, {}); more on this body are counted",
+                gameObject().Name(), what, v.x, v.y, v.z);
+  return false;
+}
+
+void Rigidbody::ReportRefused() {
+  if (refusedNonFinite_ > 1)
+    Log::Errorf("Rigidbody on '{}' ignored {} non-finite values in all", gameObject().Name(), refusedNonFinite_);
+  refusedNonFinite_ = 0;
 }
 
 glm::vec3 Rigidbody::velocity() const { return state_ ? ToGlm(state_->body->getLinearVelocity()) : velocity_; }
 
 void Rigidbody::SetVelocity(glm::vec3 v) {
   Wake();
-  if (!Finite(*this, v, "velocity")) return;
+  if (!Finite(v, "velocity")) return;
   // Bullet applies the freeze flags to forces only, not to a velocity set.
   v = v * LinearFree(constraints_);
   if (state_) state_->body->setLinearVelocity(ToBt(v));
@@ -87,7 +96,7 @@ glm::vec3 Rigidbody::angularVelocity() const {
 
 void Rigidbody::SetAngularVelocity(glm::vec3 w) {
   Wake();
-  if (!Finite(*this, w, "angular velocity")) return;
+  if (!Finite(w, "angular velocity")) return;
   w = Clamp(w * AngularFree(constraints_), maxAngularVelocity_);
   if (state_) state_->body->setAngularVelocity(ToBt(w));
   else angularVelocity_ = w;
@@ -95,7 +104,7 @@ void Rigidbody::SetAngularVelocity(glm::vec3 w) {
 
 void Rigidbody::AddForce(glm::vec3 force, ForceMode mode) {
   Wake();
-  if (isKinematic_ || !Finite(*this, force, "force")) return;
+  if (isKinematic_ || !Finite(force, "force")) return;
   if (!state_) {
     // Out of the world only the instant changes can be kept.
     if (mode == ForceMode::Impulse) SetVelocity(velocity_ + force / mass_);
@@ -113,7 +122,7 @@ void Rigidbody::AddForce(glm::vec3 force, ForceMode mode) {
 
 void Rigidbody::AddForceAtPosition(glm::vec3 force, glm::vec3 worldPoint, ForceMode mode) {
   Wake();
-  if (isKinematic_ || !Finite(*this, force, "force") || !Finite(*this, worldPoint, "force position")) return;
+  if (isKinematic_ || !Finite(force, "force") || !Finite(worldPoint, "force position")) return;
   if (!state_) return AddForce(force, mode);
   btRigidBody& b = *state_->body;
   btVector3 rel = ToBt(worldPoint) - b.getCenterOfMassPosition();
@@ -127,7 +136,7 @@ void Rigidbody::AddForceAtPosition(glm::vec3 force, glm::vec3 worldPoint, ForceM
 
 void Rigidbody::AddTorque(glm::vec3 torque, ForceMode mode) {
   Wake();
-  if (isKinematic_ || !Finite(*this, torque, "torque")) return;
+  if (isKinematic_ || !Finite(torque, "torque")) return;
   if (!state_) {
     if (mode == ForceMode::VelocityChange) SetAngularVelocity(angularVelocity_ + torque);
     return;
@@ -162,7 +171,7 @@ glm::quat Rigidbody::rotation() const { return transform().rotation(); }
 
 void Rigidbody::MovePosition(glm::vec3 p) {
   Wake();
-  if (!Finite(*this, p, "position")) return;
+  if (!Finite(p, "position")) return;
   if (state_ && isKinematic_) {
     state_->hasMovePos = true;
     state_->movePos = p;

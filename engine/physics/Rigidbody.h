@@ -6,6 +6,7 @@
 // Velocities are in world axes. Bodies never fall asleep, so a velocity set
 // by a driver always takes effect at the next physics step.
 #include <glm/glm.hpp>
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Component.h"
@@ -180,6 +181,13 @@ class Rigidbody final : public Component {
 
   PhysicsWorld* world_ = nullptr;
   BodyState* state_ = nullptr;  // owned by the world while the body is in it
+
+  // Non-finite values refused: the first is said at once, the rest are
+  // counted and said as one line when the body leaves the world (a bad
+  // setting repeats every step, thousands of identical lines).
+  bool Finite(glm::vec3 v, const char* what);
+  void ReportRefused();
+  std::uint64_t refusedNonFinite_ = 0;
 };
 
 }  // namespace engine

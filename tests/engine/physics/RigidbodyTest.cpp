@@ -172,10 +172,26 @@ TEST_F(PhysicsTest, NonFiniteInputIsRefusedAndTheWorldGoesOn) {
   Steps(1);
   EXPECT_EQ(rb->velocity(), glm::vec3(0, 0, 1));
   EXPECT_NEAR(rb->position().z, kStep, 1e-6f);
-  EXPECT_EQ(capture.Lines().size(), 3u);
   EXPECT_TRUE(capture.ContainsText("Rigidbody on 'm' ignored a non-finite velocity (nan, 0, 0)"));
   EXPECT_EQ(capture.Lines().front().level, engine::LogLevel::Error);
   EXPECT_FALSE(engine::Physics::Raycast({0, std::nanf(""), 0}, {0, 0, 1}, 10));
+
+  // A bad setting repeats every step: said once per body, then counted, and
+  // the count said when the body leaves the world.
+  auto* other = Mover("n", {5, 0, 0});
+  for (int i = 0; i < 10000; ++i) {
+    rb->SetVelocity({0, INFINITY, 0});
+    other->AddForce({std::nanf(""), 0, 0});
+  }
+  Steps(1);
+  ASSERT_EQ(capture.Lines().size(), 2u) << capture.Lines().back().text;
+  EXPECT_TRUE(capture.ContainsText("Rigidbody on 'n' ignored a non-finite force (nan, 0, 0)"));
+  rb->gameObject().SetActive(false);
+  ASSERT_EQ(capture.Lines().size(), 3u);
+  EXPECT_EQ(capture.Lines().back().text, "Rigidbody on 'm' ignored 10003 non-finite values in all");
+  rb->gameObject().SetActive(true);
+  rb->SetVelocity({0, INFINITY, 0});
+  EXPECT_EQ(capture.Lines().size(), 4u) << "said afresh after the count";
 }
 
 TEST_F(PhysicsTest, DragSlowsABodyDownOncePerStep) {
