@@ -14,14 +14,8 @@ constexpr float kPitchFollow = 0.002f;  // per sample: a change of pitch settles
 float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 float ClampPitch(float p) { return std::isfinite(p) ? std::clamp(p, 0.05f, 8.0f) : 1.0f; }
 
-// Loud moments (a crash over the hum and the music) are rounded off above
-// 0.8 instead of clipping hard.
-float SoftLimit(float x) {
-  const float a = std::abs(x);
-  if (a <= 0.8f) return x;
-  const float over = 0.8f + 0.2f * std::tanh((a - 0.8f) / 0.2f);
-  return x < 0 ? -over : over;
-}
+// The limiter's return toward full gain, per sample: 1 - e^(-1 / (release * rate)).
+const float kLimiterRecovery = 1.0f - std::exp(-1.0f / (Mixer::kLimiterRelease * Mixer::kSampleRate));
 
 }  // namespace
 
@@ -137,6 +131,11 @@ std::uint64_t Mixer::RenderedFrames() const {
   return rendered_;
 }
 
+float Mixer::LimiterGain() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return limiterGain_;
+}
+
 void Mixer::Render(float* out, int frames) {
   std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * 2, 0.0f);
   std::lock_guard<std::mutex> hold(lock_);
@@ -174,7 +173,23 @@ void Mixer::Render(float* out, int frames) {
     }
   }
   std::erase_if(voices_, [](const Voice& v) { return v.stopping && v.gain <= 0.0f; });
-  for (int i = 0; i < frames * 2; ++i) out[i] = SoftLimit(out[i]);
+  // The master limiter. The gain drops the moment a peak needs it (so
+  // nothing passes the ceiling, not even the first sample of a crash) and
+  // recovers smoothly, which keeps the drop from being heard as a click
+  // or the mix from pumping with each wave of a low note.
+  float gain = limiterGain_;
+  for (int i = 0; i < frames; ++i) {
+    float& l = out[2 * i];
+    float& r = out[2 * i + 1];
+    if (!std::isfinite(l)) l = 0;
+    if (!std::isfinite(r)) r = 0;
+    gain += (1.0f - gain) * kLimiterRecovery;
+    const float peak = std::max(std::abs(l), std::abs(r)) * gain;
+    if (peak > kCeiling) gain *= kCeiling / peak;
+    l = std::clamp(l * gain, -kCeiling, kCeiling);  // the clamp only catches rounding
+    r = std::clamp(r * gain, -kCeiling, kCeiling);
+  }
+  limiterGain_ = gain;
 }
 
 }  // namespace engine

@@ -6,6 +6,11 @@
 //
 // Every change of level is a short ramp, never a jump, so pausing, muting,
 // stopping and the per-frame volume of a looping voice do not click.
+//
+// The sum goes through a master limiter: no output sample is ever louder
+// than kCeiling. A peak above it turns the whole mix down at once (both
+// channels alike, so the picture does not shift), and the level comes back
+// over kLimiterRelease seconds; below the ceiling the mix passes untouched.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,6 +38,8 @@ class Mixer {
  public:
   static constexpr int kSampleRate = SoundClip::kSampleRate;
   static constexpr int kMaxVoices = 48;  // beyond this the oldest one-shot makes room
+  static constexpr float kCeiling = 0.89f;        // -1 dBFS: room for the device's own conversion
+  static constexpr float kLimiterRelease = 0.15f; // seconds for the gain to come most of the way back
 
   VoiceId Play(std::shared_ptr<const SoundClip> clip, const VoiceParams& params);
   void SetVolume(VoiceId voice, float volume);
@@ -54,6 +61,8 @@ class Mixer {
 
   // Samples played out so far (tests, diagnostics).
   std::uint64_t RenderedFrames() const;
+  // The limiter's gain now, 0..1 (1: not limiting).
+  float LimiterGain() const;
 
  private:
   struct Voice {
@@ -78,6 +87,7 @@ class Mixer {
   float master_ = 1, busVolume_[2] = {1, 1};
   bool muted_ = false, paused_ = false;
   std::uint64_t rendered_ = 0;
+  float limiterGain_ = 1;
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/Loudness.h"
+
 namespace engine::synth {
 
 namespace {
@@ -129,6 +131,15 @@ SoundClip Buffer::Finish(float peak) {
     for (std::size_t i = 0; i < tail; ++i)
       clip.samples[clip.samples.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(tail);
   }
+  return clip;
+}
+
+SoundClip Buffer::FinishAt(float lufs, float maxPeak) {
+  SoundClip clip = Finish(1.0f);
+  const float level = loudness::MomentaryMax(clip.samples);
+  if (level <= loudness::kSilent) return clip;
+  const float k = std::min(maxPeak, std::pow(10.0f, (lufs - level) / 20.0f));
+  for (float& v : clip.samples) v *= k;
   return clip;
 }
 

@@ -64,6 +64,10 @@ class Buffer {
   // Scales to the given peak and returns the clip; a loop's ends are made
   // to meet without a click.
   SoundClip Finish(float peak);
+  // Scales to the given loudness (the loudest 400 ms, see Loudness.h), as
+  // far as `maxPeak` allows: sounds made this way are heard equally loud at
+  // equal volumes, whatever their shape.
+  SoundClip FinishAt(float lufs, float maxPeak);
 
   std::vector<float>& Samples() { return s_; }
   std::size_t Length() const { return s_.size(); }

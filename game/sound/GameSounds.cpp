@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/Mixer.h"
 #include "engine/audio/Synth.h"
 
 namespace GameSounds {
@@ -11,6 +12,21 @@ namespace {
 
 using engine::SoundClip;
 using namespace engine::synth;
+
+// Each sound is made to a loudness (see engine/audio/Loudness.h) picked
+// for the volume the game plays it at, so that what the player hears sits
+// at one level, about -19 LUFS: the race (the music at RaceSounds'
+// musicVolume with the hum at engineVolume), the finish stingers over the
+// music turned down, and the screens after them. A race's moments (boosts,
+// knocks, coins, walls) come a little above that, enough to be heard over
+// the race, not to jump out of it. No sound peaks above the mixer's
+// ceiling, whatever its loudness asks for.
+constexpr float kPeak = engine::Mixer::kCeiling;
+constexpr float kMusic = -17.0f;    // played at 0.6: -21.5 (its kicks allow no more)
+constexpr float kHum = -14.0f;      // played at 0.32: -24; with the music, -19.5
+constexpr float kMoment = -17.0f;   // a race's moments as played (at volume 1)
+constexpr float kStinger = -19.0f;  // played at 1 over the music at 0.55 (-22.5): -17.5
+constexpr float kClick = -17.0f;    // played at 0.7; short, so mostly held by its peak
 
 SoundClip EngineHum() {
   // Whole numbers of cycles in exactly one second, so the loop meets itself.
@@ -27,7 +43,7 @@ SoundClip EngineHum() {
   b.Noise({.amp = 0.35f, .env = {.attack = 0, .release = 0}, .filter = Filter::LowPass, .from = 6000, .to = 6000}, 0.0,
           1.0);
   b.Soften(900);
-  return b.Finish(0.8f);
+  return b.FinishAt(kHum, kPeak);
 }
 
 SoundClip BoostWhoosh() {
@@ -38,7 +54,7 @@ SoundClip BoostWhoosh() {
   b.Tone({.wave = Wave::Triangle, .from = 220, .to = 880, .amp = 0.25f,
           .env = {.attack = 0.03f, .hold = 0.15f, .decay = 0.15f, .release = 0.15f}},
          0.0, 0.7);
-  return b.Finish(0.85f);
+  return b.FinishAt(kMoment, kPeak);
 }
 
 SoundClip CoinPing() {
@@ -53,7 +69,7 @@ SoundClip CoinPing() {
             .env = {.attack = 0.002f, .decay = 0.04f, .release = 0.02f}},
            at, 0.2);
   }
-  return b.Finish(0.8f);
+  return b.FinishAt(kMoment + 2.0f, kPeak);  // the sparkle plays it at 0.8
 }
 
 SoundClip CrashThud() {
@@ -66,7 +82,7 @@ SoundClip CrashThud() {
   b.Noise({.amp = 0.35f, .env = {.attack = 0.001f, .decay = 0.02f, .release = 0.02f}, .filter = Filter::BandPass,
            .from = 3000, .to = 1500, .resonance = 1.5f},
           0.01, 0.12);
-  return b.Finish(0.95f);
+  return b.FinishAt(kMoment, kPeak);
 }
 
 SoundClip Bump() {
@@ -76,7 +92,7 @@ SoundClip Bump() {
   b.Noise({.amp = 0.5f, .env = {.attack = 0.001f, .decay = 0.025f, .release = 0.02f}, .filter = Filter::BandPass,
            .from = 1800, .to = 900, .resonance = 1.2f},
           0.0, 0.1);
-  return b.Finish(0.8f);
+  return b.FinishAt(kMoment + 1.0f, kPeak);  // played at 0.9
 }
 
 SoundClip WallBreak() {
@@ -93,7 +109,7 @@ SoundClip WallBreak() {
     b.Noise({.amp = k[2], .env = {.attack = 0.001f, .decay = 0.018f, .release = 0.01f}, .filter = Filter::BandPass,
              .from = k[1], .to = k[1] * 0.8f, .resonance = 3.0f},
             k[0], 0.09);
-  return b.Finish(0.9f);
+  return b.FinishAt(kMoment, kPeak);
 }
 
 SoundClip Click() {
@@ -103,7 +119,7 @@ SoundClip Click() {
   b.Noise({.amp = 0.2f, .env = {.attack = 0.0005f, .decay = 0.004f, .release = 0.004f}, .filter = Filter::HighPass,
            .from = 3000, .to = 3000},
           0.0, 0.02);
-  return b.Finish(0.6f);
+  return b.FinishAt(kClick, kPeak);
 }
 
 // A bright plucked note: a square softened by its own fast decay and a sine an octave up.
@@ -125,7 +141,7 @@ SoundClip WinStinger() {
           .env = {.attack = 0.02f, .hold = 0.3f, .decay = 0.5f, .release = 0.3f}},
          0.33, 1.35);
   b.Soften(7000);
-  return b.Finish(0.85f);
+  return b.FinishAt(kStinger, kPeak);
 }
 
 SoundClip LoseStinger() {
@@ -140,7 +156,7 @@ SoundClip LoseStinger() {
           .vibratoHz = 5.5f, .vibratoDepth = 0.3f},
          0.9, 0.9);
   b.Soften(2200);
-  return b.Finish(0.8f);
+  return b.FinishAt(kStinger, kPeak);
 }
 
 SoundClip MusicLoop() {
@@ -178,7 +194,7 @@ SoundClip MusicLoop() {
     }
   }
   b.Soften(6000);
-  return b.Finish(0.8f);
+  return b.FinishAt(kMusic, kPeak);
 }
 
 }  // namespace

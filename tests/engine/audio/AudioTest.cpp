@@ -115,8 +115,16 @@ TEST(Mixer, LoudMixesAreLimitedAndFullMixersDropTheOldestOneShot) {
   for (int i = 0; i < 4; ++i) m.Play(Dc(0.9f, 1.0f), {});
   std::vector<float> out(2 * kMs10);
   m.Render(out.data(), kMs10);
-  for (float s : out) EXPECT_LE(std::abs(s), 1.0f);
-  EXPECT_GT(out[0], 0.95f);
+  for (float s : out) EXPECT_LE(std::abs(s), Mixer::kCeiling);
+  EXPECT_GT(out[0], Mixer::kCeiling - 1e-4f) << "held at the ceiling from the first sample";
+  EXPECT_GT(out.back(), Mixer::kCeiling - 1e-4f) << "and not below it";
+  // Once the loud moment is over the level comes back: a quiet sound plays
+  // as it is again within a few release times.
+  Level(m, 100 * kMs10);
+  m.Play(Dc(0.5f, 1.0f), {});
+  Level(m, 80 * kMs10);
+  EXPECT_NEAR(Level(m, kMs10), 0.5f, 0.01f);
+  EXPECT_GT(m.LimiterGain(), 0.98f);
   Mixer full;
   engine::VoiceId loop = full.Play(Dc(0.1f, 1.0f), {.loop = true});
   engine::VoiceId first = full.Play(Dc(0.1f, 1.0f), {});
