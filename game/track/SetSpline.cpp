@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
+#include "engine/core/GameObjectInl.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
 #include "game/race/AIPlayerController.h"
 #include "game/race/Player.h"
 #include "game/race/RacerBehind.h"
@@ -13,11 +16,33 @@ void SetSpline::Describe(engine::TypeBuilder<SetSpline>& t) { t.Field("splines",
 
 void SetSpline::OnCreate() { random.emplace(); }
 
+void SetSpline::OnStart() {
+  const auto* volume = GetComponent<engine::Collider>();
+  if (!volume || !volume->isTrigger() || !volume->IsActiveAndEnabled()) return;
+  const engine::Bounds box = volume->bounds();
+  std::vector<engine::Collider*> parts;
+  // In scene order, the order their first contacts would have come in, so a
+  // seed hands out the same paths as ever.
+  for (AIPlayerController* driver : engine::FindObjectsOfType<AIPlayerController>()) {
+    Player* racer = driver->GetComponent<Player>();
+    if (!racer) continue;
+    parts.clear();
+    racer->gameObject().GetComponentsInChildren(parts);
+    for (engine::Collider* part : parts) {
+      if (part->isTrigger() || RacerBehind(*part) != racer || !part->bounds().Intersects(box)) continue;
+      TryServe(*racer);
+      break;
+    }
+  }
+}
+
 void SetSpline::OnTriggerBegin(engine::Collider& other) {
-  Player* racer = RacerBehind(other);
-  if (!racer) return;
+  if (Player* racer = RacerBehind(other)) TryServe(*racer);
+}
+
+void SetSpline::TryServe(Player& racer) {
   try {
-    Serve(*racer);
+    Serve(racer);
   } catch (const engine::Failure& e) {
     // The pick failed inside a contact callback; the race goes on.
     engine::Log::Errorf("SetSpline '{}': {}", gameObject().Path(), e.what());

@@ -161,6 +161,32 @@ TEST_F(SplineSwitchTest, PicksAreTakenOffTheListUntilOneIsLeftForEveryone) {
   EXPECT_EQ(fork->TransformedPlayers().size(), 4u);
 }
 
+TEST_F(SplineSwitchTest, RivalsStandingInTheVolumeAreServedAtItsStartBeforeAnyContact) {
+  fork->GetComponent<engine::BoxCollider>()->SetSize({13, 9, 12});
+  Player* human = Racer("Human", {-1.5f, 0, 0}, Driver::Human);
+  Player* left = Racer("Left", {-4.5f, 0, 2}, Driver::AI);
+  Player* right = Racer("Right", {4.5f, 0, -2}, Driver::AI);
+  Player* ahead = Racer("Ahead", {0, 0, 30}, Driver::AI);
+  // A start with no physics step yet: no contact has been reported.
+  const long long steps = eng.time().physicsStepCount;
+  eng.SetFixedFrameTime(0.005f);
+  eng.RunFrames(1);
+  ASSERT_EQ(eng.time().physicsStepCount, steps);
+  EXPECT_TRUE(PathOf(left));
+  EXPECT_TRUE(PathOf(right));
+  EXPECT_NE(PathOf(left), PathOf(right));
+  EXPECT_FALSE(PathOf(ahead)) << "outside the volume";
+  ASSERT_EQ(fork->TransformedPlayers().size(), 2u);
+  EXPECT_EQ(NameOf(fork->TransformedPlayers()[0]), "Left") << "served in scene order";
+  // Their contacts, when they come, serve nobody twice.
+  engine::Spline* first = PathOf(left);
+  fork->OnTriggerBegin(ColliderOf(left));
+  fork->OnTriggerBegin(ColliderOf(human));
+  EXPECT_EQ(PathOf(left), first);
+  EXPECT_EQ(fork->splines.size(), 1u);
+  EXPECT_EQ(fork->TransformedPlayers().size(), 2u);
+}
+
 TEST_F(SplineSwitchTest, TheHumanRacerIsLeftAlone) {
   Player* human = Racer("Human", {0, 0, 0}, Driver::Human);
   fork->OnTriggerBegin(ColliderOf(human));
