@@ -1,7 +1,9 @@
 // The race screens as the game's content builds them: the main scene's HUD
 // and win screen, the level's steering HUD and a racer's name tag, driven
 // through a race's messages.
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "StandingFixture.h"
@@ -81,7 +83,7 @@ TEST_F(ContentTemplatesTest, WinScreenShowsPlaceAndLevelAndContinues) {
   EXPECT_FALSE(Child(win, "Panel/Places/First Place").ActiveSelf());
   EXPECT_TRUE(Child(win, "Panel/Places/Second Place").ActiveSelf());
   ReachedFinish(nullptr, 5);
-  EXPECT_TRUE(Child(win, "Panel/Places/Later Place").ActiveSelf());
+  EXPECT_TRUE(Child(win, "Panel/Places/Fourth Place").ActiveSelf());
   EXPECT_EQ(Text(win, "Panel/Place Text"), "You finished 6th");
 
   int continued = 0;
@@ -102,8 +104,8 @@ TEST_F(ContentTemplatesTest, ALostRaceReadsAsALossAndItsButtonAsARetry) {
     const char* button;
   };
   for (Case c : {Case{0, "First Place", "YOU WIN!", "NEXT LEVEL"}, Case{1, "Second Place", "RACE LOST", "TRY AGAIN"},
-                 Case{2, "Third Place", "RACE LOST", "TRY AGAIN"}, Case{3, "Later Place", "RACE LOST", "TRY AGAIN"},
-                 Case{7, "Later Place", "RACE LOST", "TRY AGAIN"}}) {
+                 Case{2, "Third Place", "RACE LOST", "TRY AGAIN"}, Case{3, "Fourth Place", "RACE LOST", "TRY AGAIN"},
+                 Case{7, "Fourth Place", "RACE LOST", "TRY AGAIN"}}) {
     ReachedFinish(nullptr, c.place);
     const std::string shown = std::string("Panel/Places/") + c.object;
     EXPECT_EQ(Text(win, (shown + "/Banner").c_str()), c.banner) << c.place;
@@ -115,6 +117,32 @@ TEST_F(ContentTemplatesTest, ALostRaceReadsAsALossAndItsButtonAsARetry) {
     const engine::UiBox label = Child(win, (shown + "/Button Label").c_str()).GetComponent<engine::UiRect>()->ScreenBox();
     EXPECT_TRUE(label.Contains(at)) << c.place;
   }
+}
+
+// Each place of every level's field has a badge of its own, with its own
+// number: the last racer of four sees a 4, not a catch-all.
+TEST_F(ContentTemplatesTest, EveryPlaceOfEveryFieldHasItsOwnBadge) {
+  engine::GameObject* win = Place("templates/WinScreen.json");
+  const auto& badges = win->GetComponent<WinView>()->placeObjects;
+  for (std::size_t i = 0; i < badges.size(); ++i)
+    EXPECT_EQ(badges[i]->transform().Find("Disc/Number")->GetComponent<engine::UiLabel>()->Text(), std::to_string(i + 1));
+  auto read = [](const std::string& file) {
+    std::ifstream in(std::string(RACER_SOURCE_CONTENT_DIR) + "/" + file);
+    EXPECT_TRUE(in) << file;
+    return nlohmann::json::parse(in);
+  };
+  const auto build = read("build.json");
+  int levels = 0;
+  for (const std::string scene : build["scenes"]) {
+    int field = 0;
+    const auto level = read(scene);
+    for (const auto& o : level["objects"])
+      field += o.value("template", "") == "templates/Racer.json" || o.value("template", "") == "templates/AIRacer.json";
+    if (field == 0) continue;
+    ++levels;
+    EXPECT_LE(field, static_cast<int>(badges.size())) << scene;
+  }
+  EXPECT_GE(levels, 12);
 }
 
 TEST_F(ContentTemplatesTest, LevelHudSteersTheLevelsHumanRacer) {
