@@ -1,0 +1,187 @@
+#include "game/presentation/ClearSight.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/GameObjectInl.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "game/presentation/HideObjects.h"
+
+RACER_REGISTER_COMPONENT(ClearSight);
+
+namespace {
+
+// Whether the segment a..b passes through the box (slab test).
+bool SegmentHits(glm::vec3 a, glm::vec3 b, const engine::Bounds& box) {
+  const glm::vec3 lo = box.min(), hi = box.max();
+  const glm::vec3 d = b - a;
+  float enter = 0.0f, leave = 1.0f;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-6f) {
+      if (a[i] < lo[i] || a[i] > hi[i]) return false;
+      continue;
+    }
+    float t0 = (lo[i] - a[i]) / d[i], t1 = (hi[i] - a[i]) / d[i];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ClearSight::OnStart() {
+  brain = GetComponent<engine::CameraBrain>();
+  Collect();
+}
+
+void ClearSight::Collect() {
+  groups.clear();
+  std::vector<engine::Renderer*> renderers;
+  for (HideObjects* marker : engine::FindObjectsOfType<HideObjects>()) {
+    renderers.clear();
+    marker->gameObject().GetComponentsInChildren(renderers);
+    if (renderers.empty()) continue;
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (const engine::Renderer* r : renderers) {
+      const engine::RenderBounds b = r->WorldBounds();
+      lo = glm::min(lo, b.center - b.extents);
+      hi = glm::max(hi, b.center + b.extents);
+    }
+    Group g;
+    g.marker = marker;
+    g.bounds = engine::Bounds::FromMinMax(lo, hi);
+    groups.push_back(std::move(g));
+  }
+}
+
+bool ClearSight::InTheWay(const Group& g, const View& view) const {
+  engine::Bounds wide = g.bounds;
+  wide.extents += glm::vec3(sightMargin);
+  if (SegmentHits(view.eye, view.target, wide)) return true;
+  // In the picture and not beyond the target: with the racer ahead, that is
+  // what the camera is about to pass through (the gate pair the racer is
+  // taking, both panels of it), however it lies in the picture.
+  const glm::vec3 lo = g.bounds.min(), hi = g.bounds.max();
+  glm::vec3 corner[8];
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+    const glm::vec3 d = p - view.eye;
+    corner[i] = {glm::dot(d, view.right), glm::dot(d, view.up), glm::dot(d, view.forward)};
+  }
+  // Separating planes of the slice from the lens to the target's depth.
+  auto allOutside = [&](auto outside) {
+    for (const glm::vec3& c : corner)
+      if (!outside(c)) return false;
+    return true;
+  };
+  const float depth = view.targetDepth;
+  if (allOutside([&](glm::vec3 c) { return c.z < 0; })) return false;
+  if (allOutside([&](glm::vec3 c) { return c.z > depth; })) return false;
+  if (allOutside([&](glm::vec3 c) { return c.x > c.z * view.tanHalfWidth; })) return false;
+  if (allOutside([&](glm::vec3 c) { return -c.x > c.z * view.tanHalfWidth; })) return false;
+  if (allOutside([&](glm::vec3 c) { return c.y > c.z * view.tanHalfHeight; })) return false;
+  if (allOutside([&](glm::vec3 c) { return -c.y > c.z * view.tanHalfHeight; })) return false;
+  return true;
+}
+
+void ClearSight::Hide(Group& g) {
+  HideObjects* marker = g.marker.Get();
+  if (!marker) return;
+  g.layers.clear();
+  std::vector<engine::Transform*> stack{&marker->transform()};
+  while (!stack.empty()) {
+    engine::Transform* t = stack.back();
+    stack.pop_back();
+    g.layers.emplace_back(&t->gameObject(), t->gameObject().Layer());
+    for (engine::Transform* c : t->children()) stack.push_back(c);
+  }
+  marker->MoveToLayer(&marker->transform());
+  g.hidden = true;
+}
+
+void ClearSight::Show(Group& g) {
+  for (auto& [object, layer] : g.layers)
+    if (engine::GameObject* o = object.Get()) o->SetLayer(layer);
+  g.layers.clear();
+  g.hidden = false;
+}
+
+void ClearSight::OnLateFrame() {
+  engine::CameraBrain* b = brain.Get();
+  engine::VirtualCamera* live = b ? b->ActiveVirtualCamera() : nullptr;
+  engine::Transform* look = live ? live->lookAt.Get() : nullptr;
+  if (!look) {
+    for (Group& g : groups)
+      if (g.hidden) Show(g);
+    return;
+  }
+  engine::Transform& eye = transform();
+  const glm::vec3 target = look->position() + glm::vec3(0, targetHeight, 0);
+
+  if (solidLayers != 0) {
+    // Seen from the target, nothing solid may stand in front of the camera.
+    glm::vec3 out = eye.position() - target;
+    const float length = glm::length(out);
+    if (length > 1e-3f) {
+      out /= length;
+      float nearest = length;
+      for (const engine::RaycastHit& hit :
+           engine::Physics::RaycastAll(target, out, length + keepOut, static_cast<unsigned>(solidLayers)))
+        if (hit.collider && !hit.collider->isTrigger()) nearest = std::min(nearest, hit.distance - keepOut);
+      if (nearest < length) eye.SetPosition(target + out * std::max(nearest, 0.0f));
+    }
+  }
+
+  View view;
+  view.eye = eye.position();
+  view.target = target;
+  view.forward = eye.forward();
+  view.right = eye.rotation() * glm::vec3(1, 0, 0);
+  view.up = eye.rotation() * glm::vec3(0, 1, 0);
+  // A little past the target: the piece the racer is driving through goes
+  // as the racer meets it, not once the camera is in it.
+  view.targetDepth = glm::dot(target - view.eye, view.forward) + reach;
+  float fieldOfView = 60.0f, aspect = 9.0f / 16.0f;
+  if (const auto* lens = GetComponent<engine::Camera>()) {
+    fieldOfView = lens->fieldOfView;
+    aspect = lens->Aspect();
+  }
+  // A little wider than the lens: a piece just off the edge still shows its border.
+  view.tanHalfHeight = std::tan(glm::radians(fieldOfView * 0.5f)) * 1.1f;
+  view.tanHalfWidth = view.tanHalfHeight * aspect;
+  for (Group& g : groups) {
+    if (!g.marker) continue;
+    const bool inTheWay = InTheWay(g, view);
+    if (inTheWay && !g.hidden) Hide(g);
+    else if (!inTheWay && g.hidden) Show(g);
+  }
+}
+
+bool ClearSight::IsHidden(const HideObjects& marker) const {
+  for (const Group& g : groups)
+    if (g.marker.Get() == &marker) return g.hidden;
+  return false;
+}
+
+int ClearSight::HiddenCount() const {
+  return static_cast<int>(std::count_if(groups.begin(), groups.end(), [](const Group& g) { return g.hidden; }));
+}
+
+void ClearSight::Describe(engine::TypeBuilder<ClearSight>& t) {
+  t.Field("sightMargin", &ClearSight::sightMargin)
+      .Field("solidLayers", &ClearSight::solidLayers)
+      .Field("keepOut", &ClearSight::keepOut)
+      .Field("targetHeight", &ClearSight::targetHeight)
+      .Field("reach", &ClearSight::reach);
+}
