@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -76,11 +77,47 @@ bool NameTagFade::Covers() const {
   return Overlap(canvas->Box(), *car);
 }
 
+bool NameTagFade::OwnerOnScreen() const {
+  const engine::Canvas* canvas = GetComponent<engine::Canvas>();
+  const engine::Camera* camera = engine::Camera::Main();
+  const Player* owner = GetComponentInParent<Player>();
+  const Vehicle* vehicle = owner ? owner->CurrentVehicle() : nullptr;
+  if (!canvas || !camera || !vehicle) return true;
+  std::optional<engine::UiBox> car = ScreenBoxOf(*vehicle, *camera, canvas->Scale());
+  if (!car) {
+    // Drawn by nothing, or partly behind the lens: where the vehicle itself is.
+    const glm::vec3 s = camera->WorldToScreenPoint(vehicle->transform().position());
+    if (s.z <= 0) return false;
+    const glm::vec2 at = glm::vec2(s) / canvas->Scale();
+    car = engine::UiBox{at, at};
+  }
+  const glm::vec2 room = glm::max(glm::vec2(engine::Input::ScreenSize()), glm::vec2(1.0f)) / canvas->Scale();
+  return car->max.x > 0 && car->min.x < room.x && car->max.y > 0 && car->min.y < room.y - bottomStrip;
+}
+
+bool NameTagFade::Crowded() const {
+  const engine::Canvas* canvas = GetComponent<engine::Canvas>();
+  const engine::Camera* camera = engine::Camera::Main();
+  if (!canvas || !camera || !canvas->IsShown()) return false;
+  const float depth = camera->WorldToScreenPoint(transform().position()).z;
+  const engine::UiBox mine = canvas->Box();
+  for (const NameTagFade* other : engine::FindObjectsOfType<NameTagFade>()) {
+    if (other == this) continue;
+    const engine::Canvas* theirs = other->GetComponent<engine::Canvas>();
+    if (!theirs || !theirs->IsShown() || !other->OwnerOnScreen()) continue;
+    const float otherDepth = camera->WorldToScreenPoint(other->transform().position()).z;
+    // The nearer one stays; of two at one depth, the one made first.
+    const bool nearer = otherDepth < depth || (otherDepth == depth && other->Id().index < Id().index);
+    if (nearer && Overlap(mine, theirs->Box())) return true;
+  }
+  return false;
+}
+
 void NameTagFade::OnLateFrame() {
   engine::Canvas* canvas = GetComponent<engine::Canvas>();
   if (!canvas) return;
   if (!human_) human_ = engine::FindObjectOfType<PlayerController>();
-  const float target = Covers() ? coveredAlpha : 1.0f;
+  const float target = !OwnerOnScreen() || Crowded() ? 0.0f : Covers() ? coveredAlpha : 1.0f;
   const float step = fadeSpeed * engine::Time::UnscaledDeltaTime();
   canvas->alpha = canvas->alpha < target ? std::min(target, canvas->alpha + step) : std::max(target, canvas->alpha - step);
 }
@@ -88,5 +125,6 @@ void NameTagFade::OnLateFrame() {
 void NameTagFade::Describe(engine::TypeBuilder<NameTagFade>& t) {
   t.Field("coveredAlpha", &NameTagFade::coveredAlpha)
       .Field("fadeSpeed", &NameTagFade::fadeSpeed)
-      .Field("margin", &NameTagFade::margin);
+      .Field("margin", &NameTagFade::margin)
+      .Field("bottomStrip", &NameTagFade::bottomStrip);
 }

@@ -1,8 +1,11 @@
 #pragma once
-// Keeps a racer's name tag from covering the human racer's own car: while
-// the tag's box on screen overlaps where that car is drawn (its renderers'
-// bounds, `margin` canvas units wider), the tag's canvas fades down to
-// `coveredAlpha`, and back up once it is clear. Sits on the tag's canvas.
+// Keeps a racer's name tag readable and where it belongs. The tag's canvas
+// fades down to `coveredAlpha` while its box on screen overlaps where the
+// human racer's car is drawn (its renderers' bounds, `margin` canvas units
+// wider), and back up once it is clear. It fades out altogether while its
+// own racer's car is off the screen (or under the banner strip, the bottom
+// `bottomStrip` canvas units), and while it overlaps the tag of a racer
+// nearer the camera, which stays readable on top. Sits on the tag's canvas.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
@@ -16,9 +19,14 @@ class NameTagFade : public engine::Component {
   float coveredAlpha = 0.0f;
   float fadeSpeed = 8.0f;  // opacity per second of unscaled time
   float margin = 8.0f;     // canvas units around the car
+  float bottomStrip = 0.0f;  // canvas units at the screen's bottom where a car counts as off the screen
 
   // Whether the tag covers the human racer's car now.
   bool Covers() const;
+  // Whether its own racer's car is on the screen (true for a tag on no racer).
+  bool OwnerOnScreen() const;
+  // Whether it overlaps the tag of a racer nearer the camera.
+  bool Crowded() const;
 
   void OnLateFrame() override;
   static void Describe(engine::TypeBuilder<NameTagFade>& t);

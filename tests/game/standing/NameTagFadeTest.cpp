@@ -1,5 +1,6 @@
 // A rival's name tag never covers the human racer's own car: it fades while
-// it would, and comes back once clear.
+// it would, and comes back once clear. It shows only while its own car is on
+// the screen, and of two tags on one spot the nearer racer's shows.
 #include <memory>
 
 #include "StandingFixture.h"
@@ -52,6 +53,49 @@ TEST_F(NameTagFadeTest, ATagOverTheHumansCarFadesAndComesBackOnceClear) {
   eng.RunFrames(3);
   EXPECT_GT(tag->alpha, 0.0f) << "coming back";
   eng.RunFrames(10);
+  EXPECT_EQ(tag->alpha, 1.0f);
+}
+
+TEST_F(NameTagFadeTest, ATagGoesWithItsCarOffTheBottomOfTheScreen) {
+  auto* car = eng.CreateObject("Body", &rival->CurrentVehicle()->transform())->AddComponent<engine::MeshRenderer>();
+  car->transform().SetLocalScale({1.3f, 0.6f, 2.3f});
+  tag->GetComponent<NameTagFade>()->bottomStrip = 160;
+  eng.RunFrames(10);
+  ASSERT_EQ(tag->alpha, 1.0f);
+  struct Case {
+    glm::vec3 at;
+    bool shown;
+    const char* where;
+  };
+  for (Case c : {Case{{0, -7.8f, 12}, false, "below the bottom edge, its tag's anchor still on the screen"},
+                 Case{{0, -6.9f, 12}, false, "under the banner strip"},
+                 Case{{9, 0, 12}, false, "off the side"},
+                 Case{{0, 0, -3}, false, "behind the camera"},
+                 Case{{-1.5f, 0, 20}, true, "on the road ahead"}}) {
+    rival->transform().SetPosition(c.at);
+    eng.Frame();
+    EXPECT_EQ(tag->GetComponent<NameTagFade>()->OwnerOnScreen(), c.shown) << c.where;
+    eng.RunFrames(10);
+    EXPECT_EQ(tag->alpha, c.shown ? 1.0f : 0.0f) << c.where;
+  }
+}
+
+TEST_F(NameTagFadeTest, OfTwoTagsOnOneSpotTheNearerRacersShows) {
+  Player* behind = AI(40, "Behind");
+  engine::Canvas* far = Tag(&behind->transform());
+  // Side by side in the picture, above the human's car: both show.
+  rival->transform().SetPosition({-3, 2, 30});
+  behind->transform().SetPosition({4, 2, 40});
+  eng.RunFrames(10);
+  EXPECT_EQ(tag->alpha, 1.0f);
+  EXPECT_EQ(far->alpha, 1.0f);
+  // The farther one just above the nearer one in the picture: it gives way.
+  behind->transform().SetPosition({-4, 2.6f, 40});
+  eng.Frame();
+  EXPECT_TRUE(far->GetComponent<NameTagFade>()->Crowded());
+  EXPECT_FALSE(tag->GetComponent<NameTagFade>()->Crowded());
+  eng.RunFrames(10);
+  EXPECT_EQ(far->alpha, 0.0f);
   EXPECT_EQ(tag->alpha, 1.0f);
 }
 
