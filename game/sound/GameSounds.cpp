@@ -15,17 +15,18 @@ using namespace engine::synth;
 
 // Each sound is made to a loudness (see engine/audio/Loudness.h) picked
 // for the volume the game plays it at, so that what the player hears sits
-// at one level, about -19 LUFS: the race (the music at RaceSounds'
-// musicVolume with the hum at engineVolume), the finish stingers over the
-// music turned down, and the screens after them. A race's moments (boosts,
-// knocks, coins, walls) come a little above that, enough to be heard over
-// the race, not to jump out of it. No sound peaks above the mixer's
-// ceiling, whatever its loudness asks for.
+// at one level, about -21 LUFS at a new player's settings (sound 0.8,
+// music 0.6): the race (the music at RaceSounds' musicVolume with the hum
+// at engineVolume), the finish stingers over the music turned down a
+// little, and the screens after them. A race's moments (boosts, knocks,
+// coins, walls) come a unit or two above that, enough to be heard over the
+// race, not to jump out of it. No sound peaks above the mixer's ceiling,
+// whatever its loudness asks for.
 constexpr float kPeak = engine::Mixer::kCeiling;
-constexpr float kMusic = -17.0f;    // played at 0.6: -21.5 (its kicks allow no more)
-constexpr float kHum = -14.0f;      // played at 0.32: -24; with the music, -19.5
-constexpr float kMoment = -17.0f;   // a race's moments as played (at volume 1)
-constexpr float kStinger = -19.0f;  // played at 1 over the music at 0.55 (-22.5): -17.5
+constexpr float kMusic = -17.0f;    // its kicks allow no more; played at 1 on the music bus: -21.5
+constexpr float kHum = -14.0f;      // played at 0.32 on the sound bus: -26; with the music, -21
+constexpr float kMoment = -17.0f;   // at volume 1 on the sound bus: -19
+constexpr float kStinger = -19.0f;  // -21 on the sound bus, over the music at 0.9 (-22.5): -19
 constexpr float kClick = -17.0f;    // played at 0.7; short, so mostly held by its peak
 
 SoundClip EngineHum() {

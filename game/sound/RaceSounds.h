@@ -26,8 +26,8 @@ class PlayerController;
 class RaceSounds : public engine::Component {
  public:
   std::string music = "music";
-  float musicVolume = 0.6f;
-  float musicAfterFinish = 0.55f;  // the music's volume under the finish stinger and the screens after it
+  float musicVolume = 1.0f;       // the player's music setting turns it down (0.6 to begin with)
+  float musicAfterFinish = 0.9f;  // the music's volume under the finish stinger and the screens after it
   std::string engineSound = "engine";
   float engineVolume = 0.32f;      // at cruising speed; a little less when slower
   float idlePitch = 0.6f;          // standing still

@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "game/sound/GameSounds.h"
 #include "game/sound/RaceSounds.h"
+#include "game/settings/Settings.h"
 
 namespace {
 
@@ -69,10 +70,14 @@ struct Voice {
 };
 
 // The left channel of the mixer's output for `seconds`, the voices started
-// at their times, as the game plays them (every bus at full volume).
+// at their times, as the game plays them: the music on its bus, and both
+// buses at the settings a new player has.
 std::vector<float> Mix(engine::AudioSystem& audio, std::vector<Voice> voices, double seconds,
                        float* lowestLimiterGain = nullptr) {
   engine::Mixer m;
+  const SettingsValues settings;
+  m.SetBusVolume(engine::SoundBus::Sound, settings.soundVolume);
+  m.SetBusVolume(engine::SoundBus::Music, settings.musicVolume);
   constexpr int kChunk = 441;  // 10 ms
   std::vector<float> out, chunk(2 * kChunk);
   float lowest = 1;
@@ -80,7 +85,9 @@ std::vector<float> Mix(engine::AudioSystem& audio, std::vector<Voice> voices, do
     const double now = static_cast<double>(n) * kChunk / engine::Mixer::kSampleRate;
     for (Voice& v : voices)
       if (v.sound && v.at <= now + 1e-9) {
-        m.Play(audio.Clip(v.sound), {.volume = v.volume, .pitch = v.pitch, .loop = v.loop});
+        m.Play(audio.Clip(v.sound), {.volume = v.volume, .pitch = v.pitch, .loop = v.loop,
+                                     .bus = v.sound == std::string("music") ? engine::SoundBus::Music
+                                                                            : engine::SoundBus::Sound});
         v.sound = nullptr;
       }
     m.Render(chunk.data(), kChunk);
@@ -123,7 +130,7 @@ TEST_F(GameMixTest, TheRaceTheStingersAndTheScreensAreHeardAtOneLevel) {
       {"a wall", MomentaryMax(Mix(audio, {{"wallBreak", 1}}, 1.0)), 5, 4},
       {"a coin", MomentaryMax(Mix(audio, {{"coin", 0.8f}}, 1.0)), 5, 4},
   };
-  EXPECT_NEAR(raceLevel, -19.5f, 2.0f) << "the race itself";
+  EXPECT_NEAR(raceLevel, -20.0f, 2.0f) << "the race itself";
   for (const Case& c : cases) {
     EXPECT_GE(c.level, raceLevel - c.below) << c.what << " at " << c.level << " LUFS, the race at " << raceLevel;
     EXPECT_LE(c.level, raceLevel + c.above) << c.what << " at " << c.level << " LUFS, the race at " << raceLevel;
@@ -142,7 +149,7 @@ TEST_F(GameMixTest, ALoudRaceNeverClips) {
     for (const char* s : {"crash", "bump", "boost", "wallBreak", "coin", "click"}) loud.push_back({s, 1, false, t});
   }
   float lowest = 1;
-  const std::vector<float> out = Mix(audio, loud, 3.0, &lowest);
+  const std::vector<float> out = Mix(audio, loud, 3.0, &lowest);  // at the default settings: louder ones only add limiting
   float peak = 0;
   int hot = 0;
   for (float v : out) {
