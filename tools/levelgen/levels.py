@@ -1,5 +1,6 @@
 """The shipped levels, their rivals' pace and the play order."""
 from .looks import LOOKS, write_materials, write_templates
+from .finish import write_finish_templates
 from .movers import write_mover_templates
 from .output import level, write_level_list
 from .placement import START_PILE
@@ -274,6 +275,7 @@ def main():
     write_materials()
     write_templates()
     write_mover_templates()
+    write_finish_templates()
     track01()
     track02()
     track03()

@@ -381,8 +381,10 @@ def place(kind, pal, pos, rot_y=0.0, scale=None, name=None, extra=None):
 BIG = ("Mesa", "Tower", "House", "Skyscraper", "Igloo")
 
 
-def scenery(pal, length, rng, kinds):
-    """Dressing along both sides, denser near the road; nothing on the road."""
+def scenery(pal, length, rng, kinds, clear=()):
+    """Dressing along both sides, denser near the road; nothing on the road,
+    nor in the boxes (x0, x1, z0, z1) of `clear` (a piece drawn there is
+    left out, so the rest of the dressing stays where it was)."""
     items = []
     z = -30.0
     while z < length + RUNOUT + 40:
@@ -406,7 +408,8 @@ def scenery(pal, length, rng, kinds):
                         rot = 0.0 if side < 0 else 180.0  # the lamp's arm over the road
                     else:
                         rot = rng.uniform(0, 360)
-                    items.append(place(kind, pal, [x, 0, zz], rot, [s, s, s]))
+                    if not any(x0c <= x <= x1c and z0c <= zz <= z1c for x0c, x1c, z0c, z1c in clear):
+                        items.append(place(kind, pal, [x, 0, zz], rot, [s, s, s]))
         z += rng.uniform(7, 11)
     return obj("Scenery", [0, 0, 0], children=items)
 

@@ -38,6 +38,24 @@ def blades(count, radius, size, mats, name="Blade"):
     return out
 
 
+def warning_arrow(name, x):
+    """A sign on a post beside the road ahead of the patrol: its arrow
+    points the way the ball is rolling (it faces the way the ball's
+    unseen marker faces)."""
+    m = mat("Meadow", "Accent")
+    return obj(name, [x, 0, -9.0], children=[
+        obj("Post", [0, 1.6, 0], [0.2, 3.2, 0.2], [mesh("cylinder", mat("Meadow", "Checker"), True)]),
+        # Drawn upright along its forward axis: turned across the road, it
+        # shows its whole face to the racers coming down it.
+        obj("Arrow", [0, 3.9, 0], [1.5, 1.5, 1.5], comps=[{"type": "TrialScript", "_targetPlayer": {"ref": "heading"}}],
+            children=[
+                obj("Shaft", [0, 0, -0.1], [0.3, 0.4, 1.8], [mesh("box", m)]),
+                obj("Head Up", [0, 0.4, 0.5], [0.3, 0.4, 1.3], [mesh("box", m)], rot=[40, 0, 0]),
+                obj("Head Down", [0, -0.4, 0.5], [0.3, 0.4, 1.3], [mesh("box", m)], rot=[-40, 0, 0]),
+            ]),
+    ])
+
+
 def write_mover_templates():
     template("Windmill", {
         "name": "Windmill",
@@ -109,7 +127,15 @@ def write_mover_templates():
              ]},
             {"id": "path", "name": "Path", "children": [
                 obj("Across", [PATROL_REACH, 0.8, 0]), obj("Back", [-PATROL_REACH, 0.8, 0])]},
-        ]})
+            # Unseen, in step with the ball along the same path, turning to
+            # face the way it goes: what the roadside arrows follow. (The
+            # ball itself never turns: a spinning body throws the racers it
+            # meets about differently.)
+            {"name": "Heading", "components": [
+                {"type": "WaypointPatrol", "agent": {"ref": "heading"}, "pathWaypoints": {"ref": "path"},
+                 "restartPosition": True, "speed": 3.2, "rotationSpeed": 5}],
+             "children": [{"id": "heading", "name": "Marker", "position": [-PATROL_REACH, 0.8, 0]}]},
+        ] + [warning_arrow(name, x) for name, x in (("Warning Left", -7.6), ("Warning Right", 7.6))]})
 
 
     # Snow: a three-bladed turbine far out, pines whose tops sway.
@@ -208,7 +234,7 @@ def patrol_stretch(length, elements):
     return None if best is None else round((best[0] + best[1]) / 2, 1)
 
 
-def movers(name, pal, length, elements):
+def movers(name, pal, length, elements, clear=()):
     kinds = MOVER_KINDS[pal]
     rng = random.Random("movers " + name)
     items = []
@@ -238,7 +264,8 @@ def movers(name, pal, length, elements):
                 ov["Float:ObjectMove"] = {"timeY": rng.choice((2, 3))}
             if ov:
                 o["overrides"] = ov
-            items.append(o)
+            if not any(x0 <= x <= x1 and z0 <= z <= z1 for x0, x1, z0, z1 in clear):
+                items.append(o)
             z += rng.uniform(22, 34)
     if kinds["patrol"]:
         at = patrol_stretch(length, elements)

@@ -6,6 +6,7 @@ import random
 import re
 
 from .common import BARRIER_X, ROAD_HALF, ROOT, RUNOUT, mesh, obj, write
+from .finish import clear_boxes, finish_dressing
 from .looks import PALETTES, mat, place, scenery
 from .movers import movers
 from .placement import ai_paths, coins, element, pile, transformer
@@ -139,7 +140,7 @@ def level(name, pal, length, elements, gates, forks, ai, kinds, seed, piles=(), 
     # The gates keep their stretch of road to themselves.
     placed = elements + [("Transformer", 0.0, z) for z, _, _ in gates]
     objs.append(coins(name, length, placed))
-    objs.append(movers(name, pal, length, placed))
+    objs.append(movers(name, pal, length, placed, clear=clear_boxes(length)))
     objs += ai_paths(name, length, elements, gates, forks)
     for pname, x, z, slices in piles:
         objs += pile(pname, x, z, slices, pal)
@@ -156,7 +157,8 @@ def level(name, pal, length, elements, gates, forks, ai, kinds, seed, piles=(), 
                                "End Level View:VirtualCamera": {"lookAt": {"ref": "human"},
                                                                 "confineMax": [4.4, 60, length + RUNOUT - 6]}}})
     objs.append({"template": "templates/LevelHUD.json", "name": "Level HUD"})
-    objs.append(scenery(pal, length, rng, kinds))
+    objs += finish_dressing(pal, length)
+    objs.append(scenery(pal, length, rng, kinds, clear=clear_boxes(length)))
     write("scenes/%s.scene.json" % name, {"objects": objs})
 
 

@@ -215,6 +215,33 @@ TEST_F(SceneryTest, TrackPiecesAreLaidEndToEnd) {
   EXPECT_EQ(root->transform().GetChild(2)->localPosition(), glm::vec3(30, 0, 0)) << "pieces before it are placed";
 }
 
+// A level lays a row of pieces out as it starts; a piece that does not say
+// how long it is fails the content, naming it.
+TEST_F(SceneryTest, ALayoutPlacesItsPiecesWhenTheLevelStarts) {
+  auto row = [](bool sized) {
+    engine::ObjectTemplate t;
+    t.path = "test stands";
+    engine::ObjectDesc& root = t.Root("Stands");
+    root.With("TrackLayout", {{"dirX", true}, {"dirZ", false}, {"offset", 2}});
+    root.Child("Stand").At({9, 9, 9}).With("TrackPartSize", {{"partSize", 3}});
+    engine::ObjectDesc& tent = root.Child("Tent").At({9, 9, 9});
+    if (sized) tent.Child("Roof").With("TrackPartSize", {{"partSize", 4}});
+    root.Child("Screen").At({9, 9, 9}).With("TrackPartSize", {{"partSize", 1}});
+    return t;
+  };
+  engine::GameObject* stands = eng.Spawn(row(true));
+  eng.Frame();
+  std::vector<glm::vec3> at;
+  for (engine::Transform* p : stands->transform().children()) at.push_back(p->localPosition());
+  EXPECT_EQ(at, (std::vector<glm::vec3>{{0, 0, 0}, {5, 0, 0}, {11, 0, 0}}));
+  try {
+    eng.Spawn(row(false));
+    ADD_FAILURE() << "a piece without a size was built";
+  } catch (const engine::ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("piece 'Tent' has no TrackPartSize"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(SceneryTest, HidingMovesAWholeGroupToTheHiddenLayer) {
   engine::GameObject* group = eng.CreateObject("Props");
   engine::GameObject* child = eng.CreateObject("Crate", &group->transform());
