@@ -1,5 +1,6 @@
 #include "game/economy/UnlockView.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "engine/content/ContentChecks.h"
@@ -66,6 +67,12 @@ void UnlockView::ShowProgress() {
   Show();
   if (engine::UiImage* i = image.Get()) i->sprite = currentSprite;
   if (engine::UiImage* i = fillImage.Get()) i->sprite = currentSprite;
+  if (engine::UiLabel* name = itemName.Get()) {
+    auto look = Looks::ForItem(looks, currentSprite);
+    std::string text = look ? look->name : std::string();
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    name->SetText(text);
+  }
   Step(prevProgress);
   animTask->Run();
 }
@@ -101,6 +108,8 @@ void UnlockView::Describe(engine::TypeBuilder<UnlockView>& t) {
       .Field("progressText", &UnlockView::progressText)
       .Field("animDuration", &UnlockView::animDuration)
       .Field("unlocks", &UnlockView::unlocks)
+      .Field("itemName", &UnlockView::itemName)
+      .Field("looks", &UnlockView::looks)
       .Method("ShowIfHasProgress", &UnlockView::ShowIfHasProgress)
       .Method("Finish", &UnlockView::Finish);
 }

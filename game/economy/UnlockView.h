@@ -11,6 +11,10 @@
 //   stage 2 unlocks A; stage 3 fills B to 1/2, stage 4 unlocks B; stage 5
 //   and later leave the screen as it was.
 //
+// Every item is a look for the player's racer (`looks`, matched by picture):
+// `itemName` says which one is on its way, and once it is unlocked the
+// garage on the pause screen offers it.
+//
 // The win screen's continue calls ShowIfHasProgress. The continue button
 // here (or the win screen's, when there is nothing to show) asks for an
 // interstitial and, whatever becomes of it, reloads the main scene for the
@@ -28,6 +32,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiLabel.h"
 #include "game/foundations/tasks/Task.h"
+#include "game/economy/Look.h"
 #include "game/foundations/views/View.h"
 
 class LevelWon;
@@ -44,6 +49,8 @@ class UnlockView : public Orbek::Views::View<> {
   engine::Ref<engine::UiLabel> progressText;
   float animDuration = 1.0f;               // seconds of game time; more than 0
   std::vector<std::shared_ptr<const engine::Sprite>> unlocks;  // null entries: stages that only move the bar
+  engine::Ref<engine::UiLabel> itemName;  // optional: the item's name
+  LookList looks;                         // what each item is, by its picture
 
   // Shows the progress when a level-won message brought an item, otherwise
   // leads straight on (advert, reload).

@@ -8,6 +8,7 @@
 #include "engine/platform/Platform.h"
 #include "game/foundations/eventbus/EventBus.h"
 #include "game/levels/LevelMessages.h"
+#include "game/pause/Garage.h"
 #include "game/pause/SettingsWindow.h"
 #include "game/services/AdMediationManager.h"
 #include "game/services/EventManager.h"
@@ -18,11 +19,14 @@ void PauseMenu::Describe(engine::TypeBuilder<PauseMenu>& t) {
   t.Field("pauseButton", &PauseMenu::pauseButton)
       .Field("pauseScreen", &PauseMenu::pauseScreen)
       .Field("settingsWindow", &PauseMenu::settingsWindow)
+      .Field("garageWindow", &PauseMenu::garageWindow)
       .Field("pauseWhenUnfocused", &PauseMenu::pauseWhenUnfocused)
       .Method("Pause", &PauseMenu::Pause)
       .Method("Resume", &PauseMenu::Resume)
       .Method("OpenSettings", &PauseMenu::OpenSettings)
       .Method("CloseSettings", &PauseMenu::CloseSettings)
+      .Method("OpenGarage", &PauseMenu::OpenGarage)
+      .Method("CloseGarage", &PauseMenu::CloseGarage)
       .Method("Back", &PauseMenu::Back);
 }
 
@@ -33,6 +37,7 @@ void PauseMenu::Show(engine::GameObject* o, bool shown) {
 void PauseMenu::OnCreate() {
   Show(pauseScreen.Get(), false);
   if (SettingsWindow* w = settingsWindow.Get()) Show(&w->gameObject(), false);
+  if (Garage* g = garageWindow.Get()) g->Close();
   EventBus::Subscribe<LevelEnded>(this, [this](LevelEnded&) {
     levelEnded_ = true;
     Show(pauseButton.Get(), false);
@@ -84,6 +89,7 @@ void PauseMenu::Pause() {
 void PauseMenu::Resume() {
   if (state_ == State::Running) return;
   if (state_ == State::Settings) CloseSettingsWindow();
+  if (state_ == State::Garage) CloseGarage();
   state_ = State::Running;
   Show(pauseScreen.Get(), false);
   Show(pauseButton.Get(), !levelEnded_);
@@ -114,10 +120,24 @@ void PauseMenu::CloseSettings() {
   EventManager::TriggerEvent("Pause Game");
 }
 
+void PauseMenu::OpenGarage() {
+  if (state_ == State::Running) Pause();
+  if (state_ != State::Paused) return;
+  state_ = State::Garage;
+  if (Garage* g = garageWindow.Get()) g->Open();
+}
+
+void PauseMenu::CloseGarage() {
+  if (state_ != State::Garage) return;
+  state_ = State::Paused;
+  if (Garage* g = garageWindow.Get()) g->Close();
+}
+
 void PauseMenu::Back() {
   switch (state_) {
     case State::Running: Pause(); break;
     case State::Paused: Resume(); break;
     case State::Settings: CloseSettings(); break;
+    case State::Garage: CloseGarage(); break;
   }
 }

@@ -69,6 +69,11 @@ void Player::TakeIntoUse(Vehicle& vehicle) {
   vehicle.SetBody(GetComponent<engine::Rigidbody>());
 }
 
+void Player::SetColors(std::shared_ptr<const ColorScheme> colors) {
+  colorScheme = std::move(colors);
+  if (Vehicle* vehicle = CurrentVehicle(); vehicle && colorScheme) vehicle->SetColorScheme(*colorScheme);
+}
+
 void Player::Drive(float steering) {
   if (!isPlaying) return;
   if (Vehicle* vehicle = CurrentVehicle()) vehicle->Drive(steering);

@@ -54,6 +54,11 @@ class Player : public engine::Component {
   // True once PlayerStartedPlaying has arrived; never cleared.
   bool IsPlaying() const { return isPlaying; }
 
+  // The racer's two colours: every vehicle it takes into use wears them, the
+  // one in use at once.
+  const std::shared_ptr<const ColorScheme>& Colors() const { return colorScheme; }
+  void SetColors(std::shared_ptr<const ColorScheme> colors);
+
   float SwitchDelay() const { return switchDelay; }
   float BoostDuration() const { return boostDuration; }
 

@@ -38,6 +38,7 @@ std::string Settings::ToJson(const SettingsValues& v) {
   json["soundVolume"] = std::round(static_cast<double>(v.soundVolume) * 100.0) / 100.0;
   json["musicVolume"] = std::round(static_cast<double>(v.musicVolume) * 100.0) / 100.0;
   json["haptics"] = v.haptics;
+  if (!v.look.empty()) json["look"] = v.look;
   return engine::ToCompactJson(json);
 }
 
@@ -67,6 +68,13 @@ std::optional<SettingsValues> Settings::FromJson(const std::string& text, std::s
         return std::nullopt;
       }
       v.haptics = it->get<bool>();
+    }
+    if (auto it = json.find("look"); it != json.end() && !it->is_null()) {
+      if (!it->is_string()) {
+        problem = "'look' must be the name of a look";
+        return std::nullopt;
+      }
+      v.look = it->get<std::string>();
     }
     return v;
   } catch (const engine::DataFormatError& e) {

@@ -2,7 +2,11 @@
 // The player's settings: sound and music volumes and haptics, kept in the
 // persistent data directory as settings.json:
 //
-//   {"soundVolume":0.8,"musicVolume":0.6,"haptics":true}
+//   {"soundVolume":0.8,"musicVolume":0.6,"haptics":true,"look":"SunsetPaint"}
+//
+// "look" is the racer's look chosen in the garage, kept only once one is
+// chosen; a name the game does not know, or one not unlocked, leaves the
+// racer in its own colours.
 //
 // Written the same safe way as the save (engine::SafeFile: a new file
 // renamed over the old one, the previous good one kept as settings.json.bak).
@@ -17,6 +21,7 @@ struct SettingsValues {
   float soundVolume = 0.8f;  // 0..1
   float musicVolume = 0.6f;  // 0..1
   bool haptics = true;
+  std::string look;  // the garage's choice; "" for the racer's own colours
   friend bool operator==(const SettingsValues&, const SettingsValues&) = default;
 };
 

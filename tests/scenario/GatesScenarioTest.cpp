@@ -15,10 +15,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Registry.h"
+#include "engine/persist/FileAccess.h"
 #include "engine/persist/TemporaryDataDirectory.h"
+#include "engine/render/Renderer.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/economy/CurrencyPickup.h"
+#include "game/economy/Look.h"
 #include "game/foundations/views/Random.h"
 #include "game/race/AIPlayerController.h"
 #include "game/race/Player.h"
@@ -26,6 +29,7 @@
 #include "game/race/VehicleKind.h"
 #include "game/session/Session.h"
 #include "game/session/StatsRace.h"
+#include "game/settings/Settings.h"
 #include "game/standing/PlayerJoystickView.h"
 #include "game/track/Finish.h"
 #include "game/track/Fly.h"
@@ -186,6 +190,29 @@ TEST_F(LevelRun, AFlyerCollectsTheCoinsItPassesOverAtItsHeight) {
   EXPECT_GT(human->transform().position().y, 4.0f) << "at cruising height";
   ASSERT_TRUE(DriveTo(rowStart + 14));
   for (auto& coin : row) EXPECT_FALSE(coin) << "a coin under the flyer stayed on the road";
+}
+
+TEST_F(LevelRun, TheLookChosenInTheGarageIsWornOnTheGridAndAfterEveryGate) {
+  engine::FileAccess::WriteAtomically(Settings::FilePath(), R"({"look":"SunsetPaint"})");
+  Settings::Forget();
+  Load(2);  // the first item is won at the stage before
+  const engine::Color paint = engine::Assets::Load<Look>("looks/SunsetPaint.json")->colors->color1;
+  auto wears = [&] {
+    std::vector<engine::Renderer*> renderers;
+    human->CurrentVehicle()->gameObject().GetComponentsInChildren(renderers);
+    return std::any_of(renderers.begin(), renderers.end(), [&](engine::Renderer* r) {
+      return r->MaterialCount() > 0 && r->MaterialAt(0)->GetColor("_Color1") == paint;
+    });
+  };
+  EXPECT_TRUE(wears()) << "on the grid";
+  ASSERT_FALSE(pairs.empty());
+  Transformer* pair = pairs[0];
+  Steer([&](float) { return GateX(pair, true); });
+  const engine::Ref<Vehicle> before = human->CurrentVehicle();
+  ASSERT_TRUE(DriveTo(pair->transform().position().z + 10));
+  ASSERT_NE(human->CurrentVehicle(), before.Get()) << "the gate swapped the vehicle";
+  EXPECT_TRUE(wears()) << "after the gate, as " << Kind();
+  Settings::Forget();
 }
 
 TEST_F(LevelRun, AITheRivalsTakeDifferentPathsFromTheGrid) {

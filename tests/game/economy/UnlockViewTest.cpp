@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/persist/TemporaryDataDirectory.h"
 #include "engine/ui/UiButton.h"
+#include "game/economy/Look.h"
 #include "game/economy/ProgressView.h"
 #include "game/economy/UnlockView.h"
 #include "game/foundations/eventbus/EventBus.h"
@@ -136,6 +137,26 @@ TEST_F(UnlockViewTest, AnItemsOwnStageFillsToTheEndAndUnlocks) {
   EXPECT_EQ(adverts, 0);
   view->continueButton->Click();
   EXPECT_EQ(adverts, 1);
+}
+
+TEST_F(UnlockViewTest, TheScreenNamesTheItemOnItsWayByItsLook) {
+  const Sprite paint = Item(), stripes = Item(), nameless = Item();
+  auto look = [](std::string name, Sprite item) {
+    auto l = std::make_shared<Look>();
+    l->name = std::move(name);
+    l->item = std::move(item);
+    return std::shared_ptr<const Look>(l);
+  };
+  UnlockView* view = View({nullptr, paint, stripes, nameless});
+  view->looks = {look("Racing Stripes", stripes), look("Sunset Paint", paint)};
+  auto* name = eng.CreateObject("Item Name", &view->transform())->AddComponent<engine::UiLabel>();
+  view->itemName = name;
+  const std::pair<int, const char*> cases[] = {{0, "SUNSET PAINT"}, {2, "RACING STRIPES"}, {3, ""}};
+  for (const auto& [stage, text] : cases) {
+    Won(stage);
+    view->ShowIfHasProgress();
+    EXPECT_EQ(name->Text(), text) << "stage " << stage;
+  }
 }
 
 TEST_F(UnlockViewTest, PercentagesRoundHalvesToEven) {

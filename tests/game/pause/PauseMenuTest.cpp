@@ -17,6 +17,7 @@
 #include "engine/ui/UiToggle.h"
 #include "game/foundations/eventbus/EventBus.h"
 #include "game/levels/LevelMessages.h"
+#include "game/pause/Garage.h"
 #include "game/pause/SettingsWindow.h"
 #include "game/services/EventManager.h"
 #include "game/settings/Settings.h"
@@ -53,6 +54,9 @@ class PauseMenuTest : public ::testing::Test {
       menu->pauseButton = button;
       menu->pauseScreen = screen;
       menu->settingsWindow = settings;
+      garage = root->AddComponent<Garage>();
+      garage->window = eng.CreateObject("Garage Window", &root->transform());
+      menu->garageWindow = garage;
     });
     eng.LoadScene("Main");
     eng.Frame();
@@ -82,6 +86,7 @@ class PauseMenuTest : public ::testing::Test {
   engine::Platform* platform = nullptr;
   PauseMenu* menu = nullptr;
   SettingsWindow* settings = nullptr;
+  Garage* garage = nullptr;
   engine::UiSlider* sound = nullptr;
   engine::UiSlider* music = nullptr;
   engine::UiToggle* haptics = nullptr;
@@ -160,6 +165,15 @@ TEST_F(PauseMenuTest, TheStatesAndTheirNames) {
       {"CloseSettings", State::Running, {}},
       {"OpenSettings", State::Settings, {"Pause Game", "Settings Window Opened"}},
       {"Resume", State::Running, {"Settings Window Closed", "Resume Game"}},
+      // The garage belongs to the pause screen: it says nothing of its own.
+      {"OpenGarage", State::Garage, {"Pause Game"}},
+      {"OpenSettings", State::Garage, {}},
+      {"Back", State::Paused, {}},
+      {"OpenGarage", State::Garage, {}},
+      {"CloseGarage", State::Paused, {}},
+      {"CloseGarage", State::Paused, {}},
+      {"OpenGarage", State::Garage, {}},
+      {"Resume", State::Running, {"Resume Game"}},
       {"Back key", State::Paused, {"Pause Game"}},
       {"Escape", State::Running, {"Resume Game"}},
   };
@@ -172,11 +186,14 @@ TEST_F(PauseMenuTest, TheStatesAndTheirNames) {
     else if (w == "Resume") menu->Resume();
     else if (w == "OpenSettings") menu->OpenSettings();
     else if (w == "CloseSettings") menu->CloseSettings();
+    else if (w == "OpenGarage") menu->OpenGarage();
+    else if (w == "CloseGarage") menu->CloseGarage();
     else if (w == "Back") menu->Back();
     EXPECT_EQ(menu->CurrentState(), s.after) << w;
     EXPECT_EQ(heard, s.names) << w;
     EXPECT_EQ(bannerHidden, s.after != State::Running) << w;
     EXPECT_EQ(settings->IsOpen(), s.after == State::Settings) << w;
+    EXPECT_EQ(garage->IsOpen(), s.after == State::Garage) << w;
     EXPECT_EQ(engine::Time::TimeScale(), s.after == State::Running ? 1.0f : 0.0f) << w;
   }
 }

@@ -46,6 +46,11 @@ TEST_F(SettingsTest, SavedValuesReadBackAndApply) {
   EXPECT_FALSE(engine::Haptics::Enabled());
   Settings::Forget();
   EXPECT_EQ(Settings::Current(), (SettingsValues{0.3f, 0.7f, false}));
+  Settings::Set({0.3f, 0.7f, false, "NeonGlow"});
+  EXPECT_EQ(*engine::FileAccess::ReadAll(Settings::FilePath()),
+            R"({"soundVolume":0.3,"musicVolume":0.7,"haptics":false,"look":"NeonGlow"})");
+  Settings::Forget();
+  EXPECT_EQ(Settings::Current().look, "NeonGlow");
   // The previous good file is the backup.
   Settings::Set({0.5f, 0.7f, false});
   EXPECT_TRUE(engine::FileAccess::Exists(Settings::FilePath().string() + ".bak"));
@@ -65,6 +70,9 @@ TEST_F(SettingsTest, WhatTheFileMayHold) {
       {R"({"soundVolume":1.5})", false, {}, "'soundVolume' must be a number from 0 to 1"},
       {R"({"musicVolume":"loud"})", false, {}, "'musicVolume' must be a number from 0 to 1"},
       {R"({"haptics":1})", false, {}, "'haptics' must be true or false"},
+      // The garage's look: a file from before it had one reads as the racer's own colours.
+      {R"({"soundVolume":0.1,"look":"SunsetPaint"})", true, {0.1f, 0.6f, true, "SunsetPaint"}, ""},
+      {R"({"look":7})", false, {}, "'look' must be the name of a look"},
       {R"([0.5,0.5,true])", false, {}, "not a JSON object"},
       {R"({"soundVolume":0.5)", false, {}, "not valid JSON"},
   };
