@@ -92,6 +92,10 @@ struct WindowedRun {
 };
 
 int Run(const Options& o) {
+  if (!o.statsMerge.empty()) {
+    if (!o.dataDir.empty()) engine::PersistentData::SetDirectory(o.dataDir);
+    return MergeStats(o);
+  }
   std::string content = FindContent(o);
   if (o.checkContent) return CheckContent(content);
   // Nothing is drawn headless: images are not painted (content loads about

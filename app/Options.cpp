@@ -66,11 +66,19 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   auto* jobsOpt = cli.add_option("--jobs", o.jobs,
                                  "Worker processes for --stats, " + range(1, kMaxJobs) + " (default: one per core)")
                       ->check(WholeNumber(1, kMaxJobs));
+  std::string shard;
+  auto* shardOpt = cli.add_option("--shard", shard,
+                                  "With --stats: play the I-th of K equal slices of the races (I from 1 to K) and "
+                                  "write a partial result for --stats-merge");
+  cli.add_option("--stats-merge", o.statsMerge,
+                 "Combine the partial results of --stats --shard runs into the table, stats.json and stats.png "
+                 "one run would give")
+      ->expected(1, -1);
   CheckEveryFlag(cli);  // after every flag is added, before the names below replace the types it reads
   for (const auto& [flag, name] : std::initializer_list<std::pair<const char*, const char*>>{
            {"--races", "N"}, {"--seed", "S"}, {"--data-dir", "DIR"}, {"--level", "N"}, {"--window", "WxH"},
            {"--screenshot", "FILE"}, {"--frames", "N"}, {"--content", "DIR"}, {"--fps", "N"}, {"--ads", "MODE"},
-           {"--stats", "N"}, {"--jobs", "J"}})
+           {"--stats", "N"}, {"--jobs", "J"}, {"--shard", "I/K"}, {"--stats-merge", "FILE..."}})
     cli.get_option(flag)->type_name(name);
   try {
     cli.parse(argc, argv);
@@ -107,6 +115,32 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
       std::fprintf(stderr, "racer: --window wants each side from 100 to 16384 pixels, not '%s'\n%s", window.c_str(),
                    kSeeHelp);
       return 2;
+    }
+  }
+  if (*shardOpt) {
+    std::smatch m;
+    constexpr int kMaxShards = 1000000;
+    if (!std::regex_match(shard, m, std::regex(R"((\d{1,9})/(\d{1,9}))")) || std::stoi(m[1]) < 1 ||
+        std::stoi(m[2]) > kMaxShards || std::stoi(m[1]) > std::stoi(m[2])) {
+      std::fprintf(stderr, "racer: --shard wants I/K, the I-th of K slices with 1 <= I <= K <= %d (e.g. 3/8), not '%s'\n%s",
+                   kMaxShards, shard.c_str(), kSeeHelp);
+      return 2;
+    }
+    o.shard = std::stoi(m[1]);
+    o.shards = std::stoi(m[2]);
+    if (!*statsOpt) {
+      std::fprintf(stderr, "racer: --shard is for --stats\n");
+      return 2;
+    }
+  }
+  if (!o.statsMerge.empty()) {
+    // The partial results hold the runs' settings; a merge plays nothing.
+    for (const char* flag : {"--stats", "--jobs", "--level", "--seed", "--races", "--screenshot", "--frames",
+                             "--check-content", "--autopilot", "--headless"}) {
+      if (cli.count(flag) > 0) {
+        std::fprintf(stderr, "racer: --stats-merge combines the files it is given; drop %s\n", flag);
+        return 2;
+      }
     }
   }
   if (*jobsOpt && !*statsOpt) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -31,6 +32,8 @@ struct Options {
   // ---- race statistics ----
   int stats = 0;                       // --stats N: race statistics over seeds 1..N; 0 is off
   int jobs = 0;                        // worker processes for --stats; 0: one per core
+  int shard = 0, shards = 0;           // --shard I/K: play the I-th of K slices (1-based); 0: the whole run
+  std::vector<std::string> statsMerge; // --stats-merge FILES...: combine partial results
 };
 
 // Parses argv. On --help or --version prints and returns the exit code 0;

@@ -11,6 +11,8 @@
 
 #include "app/StatsReport.h"
 #include "app/StatsRunner.h"
+#include "app/StatsShards.h"
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/persist/FileAccess.h"
@@ -73,6 +75,29 @@ class Progress {
   std::chrono::steady_clock::time_point shown_{};
 };
 
+// Partial results of a thousand seeds on every level stay well under this.
+constexpr std::size_t kMaxPartBytes = 1u << 30;
+
+// The table, stats.json and stats.png of a whole run's races, played here
+// or merged from slices.
+int Report(const std::vector<std::string>& names, int seeds, std::vector<StatsRow>& rows,
+           std::chrono::steady_clock::time_point started) {
+  StatsSummary summary = Summarise(names, seeds, kCapSeconds, rows);
+  std::printf("%s", FormatTable(summary).c_str());
+  const fs::path dir = engine::PersistentData::Directory();
+  try {
+    engine::FileAccess::CreateDirectories(dir);
+    engine::FileAccess::WriteAtomically(dir / "stats.json", ToJson(summary, rows).dump(1) + "\n");
+    DrawChart(summary).WritePng(dir / "stats.png");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "racer: --stats: %s\n", e.what());
+    return 1;
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("\nwrote %s and %s in %.1f s\n", (dir / "stats.json").c_str(), (dir / "stats.png").c_str(), wall);
+  return summary.problems.empty() ? 0 : 3;
+}
+
 }  // namespace
 
 int RunStats(const Options& o, const std::string& content) {
@@ -106,10 +131,20 @@ int RunStats(const Options& o, const std::string& content) {
   settings.capSeconds = kCapSeconds;
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   settings.workers = std::min<int>(o.jobs > 0 ? o.jobs : cores, static_cast<int>(jobs.size()));
-  const int total = static_cast<int>(jobs.size()) * o.stats;
-  std::printf("stats: %zu level%s x %zu drivers x %d seed%s = %d races, %d worker process%s\n", names.size(),
-              names.size() == 1 ? "" : "s", StatsDrivers().size(), o.stats, o.stats == 1 ? "" : "s", total,
-              settings.workers, settings.workers == 1 ? "" : "es");
+  int total = static_cast<int>(jobs.size()) * o.stats;
+  std::string slice;
+  if (o.shards > 0) {
+    jobs = SliceJobs(jobs, o.stats, o.shard, o.shards);
+    int mine = 0;
+    for (const StatsJob& j : jobs) mine += static_cast<int>(j.lastSeed - j.firstSeed + 1);
+    slice = fmt::format("shard {} of {}: {} of the ", o.shard, o.shards, mine);
+    total = mine;
+    settings.workers = std::max(1, std::min<int>(settings.workers, static_cast<int>(jobs.size())));
+  }
+  std::printf("stats: %s%zu level%s x %zu drivers x %d seed%s = %d races, %d worker process%s\n", slice.c_str(),
+              names.size(), names.size() == 1 ? "" : "s", StatsDrivers().size(), o.stats, o.stats == 1 ? "" : "s",
+              static_cast<int>(names.size() * StatsDrivers().size()) * o.stats, settings.workers,
+              settings.workers == 1 ? "" : "es");
   std::fflush(stdout);
   Progress progress(total);
   settings.onProgress = [&progress](int done) { progress.Update(done); };
@@ -119,21 +154,52 @@ int RunStats(const Options& o, const std::string& content) {
   // the chosen ones.
   for (StatsRow& r : rows)
     r.level = static_cast<int>(std::find(chosen.begin(), chosen.end(), r.level) - chosen.begin());
-  StatsSummary summary = Summarise(names, o.stats, kCapSeconds, rows);
-  std::printf("%s", FormatTable(summary).c_str());
+  if (o.shards > 0) {
+    StatsPart part{o.shard, o.shards, o.stats, kCapSeconds, names, engine::Application::Version(),
+                   ContentFingerprint(content), rows};
+    const fs::path file = engine::PersistentData::Directory() / PartFileName(o.shard, o.shards);
+    try {
+      engine::FileAccess::WriteAtomically(file, PartToJson(part).dump(1) + "\n");
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "racer: --stats --shard: %s\n", e.what());
+      return 1;
+    }
+    std::vector<StatsRow> sorted = rows;
+    const StatsSummary summary = Summarise(names, o.stats, kCapSeconds, sorted);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("wrote %s (shard %d of %d, %zu races) in %.1f s\n", file.c_str(), o.shard, o.shards, rows.size(), wall);
+    for (const std::string& p : summary.problems) std::printf("  went wrong: %s\n", p.c_str());
+    return summary.problems.empty() ? 0 : 3;
+  }
+  return Report(names, o.stats, rows, started);
+}
 
-  const fs::path dir = engine::PersistentData::Directory();
+int MergeStats(const Options& o) {
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<std::pair<std::string, StatsPart>> parts;
   try {
-    engine::FileAccess::CreateDirectories(dir);
-    engine::FileAccess::WriteAtomically(dir / "stats.json", ToJson(summary, rows).dump(1) + "\n");
-    DrawChart(summary).WritePng(dir / "stats.png");
+    for (const std::string& file : o.statsMerge) {
+      std::optional<std::string> bytes;
+      try {
+        bytes = engine::FileAccess::ReadAll(file, kMaxPartBytes);
+      } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+      }
+      if (!bytes) throw std::runtime_error(file + ": no such file");
+      try {
+        parts.emplace_back(file, PartFromJson(engine::Json::parse(*bytes)));
+      } catch (const engine::Json::exception& e) {
+        throw std::runtime_error(file + ": damaged, not the JSON a partial result is (" + e.what() + ")");
+      } catch (const std::runtime_error& e) {
+        throw std::runtime_error(file + ": " + e.what());
+      }
+    }
+    StatsPart all = MergeParts(parts);
+    return Report(all.levels, all.seeds, all.rows, started);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "racer: --stats: %s\n", e.what());
+    std::fprintf(stderr, "racer: --stats-merge: %s\n", e.what());
     return 1;
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("\nwrote %s and %s in %.1f s\n", (dir / "stats.json").c_str(), (dir / "stats.png").c_str(), wall);
-  return summary.problems.empty() ? 0 : 3;
 }
 
 }  // namespace app

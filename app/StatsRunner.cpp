@@ -37,6 +37,10 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+std::uint64_t LastSeed(const StatsJob& job, const StatsRunSettings& s) {
+  return job.lastSeed > 0 ? job.lastSeed : static_cast<std::uint64_t>(s.seeds);
+}
+
 // A job still to play from `fromSeed` on.
 struct Pending {
   StatsJob job;
@@ -55,7 +59,7 @@ struct Worker {
   // The parent prints; a worker's game would only repeat its warnings for
   // every race.
   engine::Log::SetQuiet(true);
-  for (auto seed = p.fromSeed; seed <= static_cast<std::uint64_t>(s.seeds); ++seed) {
+  for (auto seed = p.fromSeed; seed <= LastSeed(p.job, s); ++seed) {
     StatsRow row = Play(p.job, seed, s);
     engine::Json line = RaceToJson(row.race);
     line["seed"] = seed;
@@ -76,9 +80,9 @@ std::string DeathOf(int status) {
 std::vector<StatsRow> RunStatsJobs(const std::vector<StatsJob>& jobs, const StatsRunSettings& s) {
   std::vector<StatsRow> rows;
   std::deque<Pending> queue;
-  for (const StatsJob& j : jobs) queue.push_back({j, 1});
+  for (const StatsJob& j : jobs)
+    if (j.firstSeed <= LastSeed(j, s)) queue.push_back({j, j.firstSeed});
   std::vector<Worker> running;
-  const auto seeds = static_cast<std::uint64_t>(s.seeds);
   auto report = [&] {
     if (s.onProgress) s.onProgress(static_cast<int>(rows.size()));
   };
@@ -105,7 +109,7 @@ std::vector<StatsRow> RunStatsJobs(const std::vector<StatsJob>& jobs, const Stat
       if (pid < 0) {
         // No processes to be had (or none on this platform): the parent
         // plays the job itself, without the protection of a process.
-        for (auto seed = p.fromSeed; seed <= seeds; ++seed) {
+        for (auto seed = p.fromSeed; seed <= LastSeed(p.job, s); ++seed) {
           rows.push_back(Play(p.job, seed, s));
           report();
         }
@@ -152,13 +156,14 @@ std::vector<StatsRow> RunStatsJobs(const std::vector<StatsJob>& jobs, const Stat
       int status = 0;
       while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
       }
-      if (w.next <= seeds) {
+      const std::uint64_t last = LastSeed(w.work.job, s);
+      if (w.next <= last) {
         // It died during the race of seed `next`: report that one, go on after it.
         StatsRow row{w.work.job.level, w.work.job.driver, w.next, {}, true, {}};
         row.race.error = DeathOf(status);
         rows.push_back(std::move(row));
         report();
-        if (w.next + 1 <= seeds) queue.push_back({w.work.job, w.next + 1});
+        if (w.next + 1 <= last) queue.push_back({w.work.job, w.next + 1});
       }
       running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
     }

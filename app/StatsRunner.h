@@ -6,6 +6,7 @@
 // as asked. Each worker reports a race as one JSON line on its pipe. A worker
 // that dies (a crash, not an exception: those come back as the race's error)
 // has its race reported, and a new worker goes on from the next seed.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,11 +18,13 @@ namespace app {
 struct StatsJob {
   int level = 0;   // index into the level list; the stage it is played at
   int driver = 0;  // index into StatsDrivers()
+  // The seeds it plays, firstSeed..lastSeed; lastSeed 0: up to the settings' seeds.
+  std::uint64_t firstSeed = 1, lastSeed = 0;
 };
 
 struct StatsRunSettings {
   std::string contentRoot;
-  int seeds = 1;        // seeds 1..seeds for every job
+  int seeds = 1;        // seeds 1..seeds for every job that names no last seed
   int workers = 1;      // processes at once
   double capSeconds = 120;
   // After every race, from the parent process: races done so far.

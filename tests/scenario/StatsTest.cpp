@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/StatsReport.h"
 #include "engine/core/Registry.h"
@@ -119,9 +120,105 @@ TEST_F(StatsRun, OneLevelOneSeedWritesTheTableTheJsonAndTheChartAndNoSave) {
   EXPECT_EQ(be32(20), 560);
 }
 
+std::string Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A run cut into slices on "machines" of their own (data folders) and
+// merged gives what the run gives in one piece, byte for byte; files that
+// are not every slice of one run, once each, are refused naming the file.
+TEST_F(StatsRun, ShardsMergeIntoWhatOneRunGivesAndWrongPartsAreRefused) {
+  const fs::path whole = home / "whole", merged = home / "merged";
+  const Ran one = Racer("--stats 2 --level 0 --data-dir '" + whole.string() + "'", home);
+  ASSERT_TRUE(one.exitCode == 0 || one.exitCode == 3) << one.out;
+  std::vector<std::string> parts;
+  for (int i = 1; i <= 4; ++i) {
+    const fs::path host = home / ("host" + std::to_string(i));
+    const Ran shard = Racer("--stats 2 --level 0 --jobs 2 --shard " + std::to_string(i) + "/4 --data-dir '" +
+                                host.string() + "'",
+                            home);
+    ASSERT_EQ(shard.exitCode, one.exitCode) << shard.out;
+    parts.push_back((host / ("stats-part-" + std::to_string(i) + "-of-4.json")).string());
+    ASSERT_TRUE(fs::exists(parts.back())) << shard.out;
+    EXPECT_FALSE(fs::exists(host / "stats.json")) << "a slice writes its part only";
+  }
+  // A link planted where the picture's temporary file goes is not written through.
+  fs::create_directories(merged);
+  std::ofstream(home / "precious") << "keep";
+  fs::create_symlink(home / "precious", merged / "stats.png.tmp");
+  auto merge = [&](const std::vector<std::string>& files) {
+    std::string args = "--data-dir '" + merged.string() + "' --stats-merge";
+    for (const std::string& f : files) args += " '" + f + "'";
+    return Racer(args, home);
+  };
+  const Ran all = merge({parts[2], parts[0], parts[3], parts[1]});  // in any order
+  ASSERT_EQ(all.exitCode, one.exitCode) << all.out << Read(home / "stderr");
+  EXPECT_EQ(Read(merged / "stats.json"), Read(whole / "stats.json"));
+  EXPECT_EQ(Read(merged / "stats.png"), Read(whole / "stats.png"));
+  EXPECT_EQ(Read(home / "precious"), "keep");
+  // The same table, after the first line (the run's own plan).
+  const std::string table = one.out.substr(one.out.find('\n') + 1);
+  EXPECT_EQ(all.out.substr(0, all.out.rfind("\nwrote ")), table.substr(0, table.rfind("\nwrote ")));
+
+  // Wrong parts: each refused with exit code 1, naming the file, writing nothing.
+  auto altered = [&](const std::string& from, const std::string& name, auto&& change) {
+    std::string text = Read(from);
+    change(text);
+    const std::string to = (home / name).string();
+    std::ofstream(to, std::ios::binary) << text;
+    return to;
+  };
+  const std::string cut = altered(parts[1], "cut.json", [](std::string& t) { t.resize(t.size() / 2); });
+  const std::string otherRun = altered(parts[1], "other.json", [](std::string& t) {
+    engine::Json j = engine::Json::parse(t);
+    j["seeds"] = 3;
+    t = j.dump();
+  });
+  const std::string lessRaces = altered(parts[1], "less.json", [](std::string& t) {
+    engine::Json j = engine::Json::parse(t);
+    j["races"].erase(j["races"].begin());
+    t = j.dump();
+  });
+  const std::string otherContent = altered(parts[1], "content.json", [](std::string& t) {
+    engine::Json j = engine::Json::parse(t);
+    j["content"] = "0000000000000000";
+    t = j.dump();
+  });
+  struct Case {
+    std::vector<std::string> files;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{parts[0], cut, parts[2], parts[3]}, cut + ": damaged, not the JSON a partial result is"},
+      {{parts[0], otherRun, parts[2], parts[3]}, otherRun + ": not of the same run as " + parts[0] + ": seeds 2 there, 3 here"},
+      {{parts[0], otherContent, parts[2], parts[3]}, otherContent + ": not of the same run as " + parts[0] + ": content"},
+      {{parts[0], lessRaces, parts[2], parts[3]}, lessRaces + ": holds 1 of the 2 races of shard 2 of 4 (cut short?)"},
+      {{parts[0], parts[1], parts[3]}, "shard 3 of 4 missing"},
+      {{parts[0], parts[1], parts[2], parts[3], parts[2]}, parts[2] + ": shard 3 of 4 again (also " + parts[2] + ")"},
+      {{parts[0], parts[1], parts[2], (whole / "stats.json").string()},
+       (whole / "stats.json").string() + ": not a partial result of racer --stats --shard"},
+      {{parts[0], (home / "nowhere.json").string()}, (home / "nowhere.json").string() + ": no such file"},
+  };
+  fs::remove_all(merged);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Ran bad = merge(c.files);
+    EXPECT_EQ(bad.exitCode, 1) << bad.out;
+    const std::string err = Read(home / "stderr");
+    EXPECT_NE(err.find("racer: --stats-merge: " + c.message), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(merged / "stats.json"));
+  }
+}
+
 TEST_F(StatsRun, RefusesFlagsThatDoNotFit) {
   for (const char* args : {"--stats 0", "--stats x", "--stats 2 --seed 3", "--stats 2 --races 4", "--jobs 2",
-                           "--stats 1 --jobs 0", "--stats 1 --level 99"}) {
+                           "--stats 1 --jobs 0", "--stats 1 --level 99", "--stats 1 --shard 0/2",
+                           "--stats 1 --shard 3/2", "--stats 1 --shard 1/0", "--stats 1 --shard 2", "--stats 1 --shard a/b",
+                           "--stats 1 --shard 1/2/3", "--shard 1/2", "--stats-merge a.json --stats 1",
+                           "--stats-merge a.json --level 1", "--stats-merge"}) {
     SCOPED_TRACE(args);
     const Ran run = Racer(args, home);
     EXPECT_EQ(run.exitCode, 2);
