@@ -17,10 +17,11 @@ budget=(-max_total_time="${1:-60}")
 if [ "${1:-}" = "--ci" ]; then budget=(-runs=20000); fi
 work=$(mktemp -d /tmp/racer-fuzz-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-for target in save_stream save_json content markup; do
+for target in save_stream save_json content markup image; do
   seeds=()
   for dir in "fuzz/corpus/$target" "fuzz/regressions/$target"; do [ -d "$dir" ] && seeds+=("$dir"); done
   [ "$target" = content ] && seeds+=(content/scenes content/templates)
+  [ "$target" = image ] && seeds+=(content/sprites content/spritesheets)
   mkdir -p "$work/$target" "$work/found"
   echo "fuzz: $target (${budget[*]})"
   if ! ./build/fuzz/"fuzz_$target" -seed=1 -max_len=16384 -print_final_stats=1 "${budget[@]}" \

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/persist/Nrbf.h"
 #include "engine/persist/PersistErrors.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/TextMarkup.h"
 #include "game/levels/Persistent.h"
 
@@ -59,6 +60,43 @@ void Content(std::string_view text) {
   InstallContentOnce();
   for (const engine::ContentError& e : engine::content::CheckText("templates/Fuzzed.json", text))
     if (std::string_view(e.what()).empty()) Broken("a content error says what is wrong");
+}
+
+void Image(std::string_view text) {
+  InstallContentOnce();
+  engine::Json json;
+  try {
+    json = engine::Assets::ParseJsonText(text, "sprites/Fuzzed.json");
+  } catch (const engine::ContentError&) {
+    return;
+  }
+  // Headless as the stats and servers run, painted as the window runs: the
+  // sizes are the same either way, the walks over pixels are not.
+  for (bool painting : {false, true}) {
+    engine::Texture::SetPainting(painting);
+    auto fits = [](const engine::Texture& t) {
+      if (t.Width() > engine::Texture::kMaxSide || t.Height() > engine::Texture::kMaxSide)
+        Broken("an image from content is at most kMaxSide a side");
+    };
+    try {
+      const auto sprite = engine::LoadSprite(json, "sprites/Fuzzed.json");
+      fits(*sprite->texture);
+      const glm::vec4 r = sprite->rect;
+      if (json.contains("rect") && !(r.x >= 0 && r.y >= 0 && r.x + r.z <= sprite->texture->Width() &&
+                                     r.y + r.w <= sprite->texture->Height()))
+        Broken("a sprite's rect lies in its texture");
+    } catch (const engine::ContentError& e) {
+      if (std::string_view(e.what()).empty()) Broken("a content error says what is wrong");
+    }
+    try {
+      const auto sheet = engine::LoadSpriteSheet(json, "sprites/Fuzzed.json");
+      fits(*sheet->texture);
+      if (sheet->Count() > engine::SpriteSheet::kMaxCells) Broken("a sheet has at most kMaxCells cells");
+    } catch (const engine::ContentError& e) {
+      if (std::string_view(e.what()).empty()) Broken("a content error says what is wrong");
+    }
+  }
+  engine::Texture::SetPainting(true);
 }
 
 void Markup(std::string_view text) {

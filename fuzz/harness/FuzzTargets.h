@@ -20,5 +20,8 @@ void SaveJson(std::string_view bytes);
 void Content(std::string_view text);
 // A label's text through the markup parser; no text is lost or made up.
 void Markup(std::string_view text);
+// A sprite or sprite sheet file (the image generators) through both
+// loaders: a content error or an image within the limits, never more.
+void Image(std::string_view text);
 
 }  // namespace fuzz

@@ -40,7 +40,8 @@ std::vector<fs::path> FilesIn(const fs::path& dir) {
 
 const std::map<std::string, std::function<void(std::string_view)>>& Targets() {
   static const std::map<std::string, std::function<void(std::string_view)>> targets = {
-      {"save_stream", fuzz::SaveStream}, {"save_json", fuzz::SaveJson}, {"content", fuzz::Content}, {"markup", fuzz::Markup}};
+      {"save_stream", fuzz::SaveStream}, {"save_json", fuzz::SaveJson}, {"content", fuzz::Content}, {"markup", fuzz::Markup},
+      {"image", fuzz::Image}};
   return targets;
 }
 
@@ -51,6 +52,9 @@ TEST(FuzzReplay, EverySeedAndEveryFindingGoesThroughItsTarget) {
     for (const fs::path& p : FilesIn(kSource / "fuzz" / "regressions" / name)) inputs.push_back(p);
     if (name == "content")
       for (const char* dir : {"content/scenes", "content/templates"})
+        for (const fs::path& p : FilesIn(kSource / dir)) inputs.push_back(p);
+    if (name == "image")
+      for (const char* dir : {"content/sprites", "content/spritesheets"})
         for (const fs::path& p : FilesIn(kSource / dir)) inputs.push_back(p);
     for (const fs::path& p : inputs) {
       SCOPED_TRACE(p.string());
