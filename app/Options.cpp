@@ -78,8 +78,9 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   for (const auto& [flag, name] : std::initializer_list<std::pair<const char*, const char*>>{
            {"--races", "N"}, {"--seed", "S"}, {"--data-dir", "DIR"}, {"--level", "N"}, {"--window", "WxH"},
            {"--screenshot", "FILE"}, {"--frames", "N"}, {"--content", "DIR"}, {"--fps", "N"}, {"--ads", "MODE"},
-           {"--stats", "N"}, {"--jobs", "J"}, {"--shard", "I/K"}, {"--stats-merge", "FILE..."}})
+           {"--stats", "N"}, {"--jobs", "J"}, {"--shard", "I/K"}})
     cli.get_option(flag)->type_name(name);
+  cli.get_option("--stats-merge")->option_text("FILES");  // one or more
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
