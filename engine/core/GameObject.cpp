@@ -59,6 +59,7 @@ void GameObject::SetLayer(int layer) {
   if (layer == layer_) return;
   layer_ = layer;
   Transform::NotePhysicsEdit();  // layers decide what queries and contacts see
+  transform_->Touch();           // and the physics world hears of it as of a move
 }
 
 Component::~Component() = default;

@@ -31,6 +31,10 @@ void Transform::SetRotation(glm::quat world) {
   Touch();
 }
 
+Transform::~Transform() {
+  if (feedWatch_) TransformFeed::Forget(*this);
+}
+
 void Transform::QueueForFeeds() { TransformFeed::QueueSubtree(*this, feedBelow_); }
 
 void Transform::MarkPhysicsRelevant() {
@@ -73,6 +77,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   glm::quat wr = rotation();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
+  ++hierarchyEdits_;
   // The new parents carry what the feeds watch here.
   for (Transform* t = parent_; t && (feedBelow_ & ~t->feedBelow_); t = t->parent_) t->feedBelow_ |= feedBelow_;
   Touch();

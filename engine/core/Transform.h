@@ -20,6 +20,7 @@ namespace engine {
 
 class Transform final : public Component {
  public:
+  ~Transform() override;
   glm::vec3 localPosition() const { return localPosition_; }
   glm::quat localRotation() const { return localRotation_; }
   glm::vec3 localScale() const { return localScale_; }
@@ -75,10 +76,14 @@ class Transform final : public Component {
   void MarkPhysicsRelevant();
   static std::uint64_t PhysicsEdits() { return physicsEdits_; }
   static void NotePhysicsEdit() { ++physicsEdits_; }
+  // Grows whenever any transform changes parents: what is kept by depth
+  // in the hierarchy is worked out again.
+  static std::uint64_t HierarchyEdits() { return hierarchyEdits_; }
 
  private:
   bool physicsRelevant_ = false;
   static inline std::uint64_t physicsEdits_ = 0;
+  static inline std::uint64_t hierarchyEdits_ = 0;
   // Feeds (one bit each) that watch this transform; that watch it or
   // something under it (may say more than is true after an unwatch or a
   // re-parent); whose change list holds it with everything it carries.

@@ -50,6 +50,11 @@ void TransformFeed::Unwatch(Transform& t) {
   watched_.erase(t.Serial());
 }
 
+void TransformFeed::Forget(Transform& t) {
+  for (std::uint32_t b = t.feedWatch_; b; b &= b - 1) gFeeds[std::countr_zero(b)]->watched_.erase(t.Serial());
+  t.feedWatch_ = 0;
+}
+
 bool TransformFeed::Watches(const Transform& t) const { return (t.feedWatch_ & bit_) != 0; }
 
 void TransformFeed::QueueSubtree(Transform& t, std::uint32_t feeds) {

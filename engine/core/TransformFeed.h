@@ -60,6 +60,7 @@ class TransformFeed {
   friend class Transform;
   // Marks `t` and what `feeds` watch under it as changed (Transform::Touch).
   static void QueueSubtree(Transform& t, std::uint32_t feeds);
+  static void Forget(Transform& t);  // a watched transform dies
   // Clears the queued marks of taken_ and keeps the live, watched ones in ready_.
   void ReleaseTaken();
 

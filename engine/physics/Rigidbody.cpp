@@ -175,6 +175,7 @@ void Rigidbody::MovePosition(glm::vec3 p) {
   if (state_ && isKinematic_) {
     state_->hasMovePos = true;
     state_->movePos = p;
+    if (world_) world_->impl().NotePose(*state_);
     return;
   }
   transform().SetPosition(p);
@@ -185,6 +186,7 @@ void Rigidbody::MoveRotation(glm::quat r) {
   if (state_ && isKinematic_) {
     state_->hasMoveRot = true;
     state_->moveRot = r;
+    if (world_) world_->impl().NotePose(*state_);
     return;
   }
   transform().SetRotation(r);

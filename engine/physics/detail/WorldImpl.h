@@ -4,12 +4,14 @@
 // engine/physics sees Bullet.
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/TransformFeed.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
@@ -55,9 +57,8 @@ struct ColliderState {
   glm::vec3 pose{1e30f};
   glm::quat rot{1, 0, 0, 0};
   glm::vec3 scale{1e30f};
-  // The transform's chain stamp when its pose was last compared (0: never):
-  // the same stamp means the same pose, so still pieces are skipped.
-  std::uint64_t stamp = 0;
+  bool poseQueued = false;     // in the list of poses to sync
+  std::size_t ownIndex = 0;    // in the world's ownObjects, for syncing in its order
 };
 
 struct BodyState {
@@ -78,6 +79,7 @@ struct BodyState {
   // means code moved the object (a teleport).
   glm::vec3 writtenPos{1e30f};
   glm::quat writtenRot{1, 0, 0, 0};
+  std::uint64_t writtenStamp = 0;  // the transform's chain stamp right after the world wrote it
   bool hasMovePos = false, hasMoveRot = false;
   bool movedToTarget = false;  // kinematic, sent by MovePosition/MoveRotation this step
   glm::vec3 movePos{0.0f};
@@ -90,7 +92,9 @@ struct BodyState {
   bool showingBlend = false;
   glm::vec3 shownPos{0.0f};
   glm::quat shownRot{1, 0, 0, 0};
-  std::uint64_t stamp = 0;       // kinematic: newest chain stamp of it and its colliders at the last pose sync
+  bool poseQueued = false;       // in the list of poses to sync
+  bool restWatched = false;      // kinematic: in the list of bodies on their way to sleep
+  std::uint64_t movedAtSync = 0;  // the pose sync that last moved it
   int stillSyncs = 0;            // kinematic: pose syncs in a row that found it where it was
   glm::vec3 stepVelocity{0.0f};  // velocity when the step began (for impacts)
   float ccdRadius = 0;           // > 0: swept against the world after each step
@@ -163,6 +167,10 @@ struct PhysicsWorldImpl {
   };
   std::vector<ManifoldRef> manifolds;
   std::vector<std::pair<int, BodyState*>> writeOrder;  // dynamic bodies by depth
+  std::vector<std::pair<int, BodyState*>> blendOrder;  // the same, marked for one blend
+  // Bodies joined, left, entered or left the simulation: writeOrder is
+  // worked out again (and when a transform changed parents).
+  std::uint64_t bodiesVersion = 0, orderVersion = ~0ull, orderHierarchy = ~0ull;
   Collision scratch;
 
   // Contact hooks, by the bit they take in Component::silentHooks_.
@@ -193,6 +201,7 @@ struct PhysicsWorldImpl {
   void AfterStep();
   void SweepContinuous(BodyState& b);
   void Deliver();
+  bool CopyFrozenPair(std::size_t first, const CollisionPair& key, std::size_t& before);
   void DeliverTriggers();
   bool DeliverTrigger(int phase, const TriggerPair& p);
   void SendTrigger(int phase, Collider& self, Collider& other);
@@ -209,7 +218,24 @@ struct PhysicsWorldImpl {
   void AddToWorld(BodyState& b);
   // Driven bodies never sleep; resting props may (see Rigidbody::sleepWhenResting).
   void ApplySleepPolicy(BodyState& b);
+  // Poses go to Bullet only for what moved: the transforms the feed reports,
+  // and what the world itself asks for (new shapes, rebuilt bodies, move
+  // targets), in the order of ownObjects and bodies.
+  TransformFeed feed;
+  std::vector<ColliderState*> poseOwn, poseOwnTaken;
+  std::vector<BodyState*> poseBodies, poseBodiesTaken;
+  std::vector<BodyState*> restWatch;  // kinematic bodies counting still syncs
+  bool ownOrderStale = true;
+  std::uint64_t syncCount = 0;
+  void NotePose(ColliderState& s);
+  void NotePose(BodyState& b);
+  void NoteMoved(Transform& t);
+  void Forget(ColliderState& s);
+  void Forget(BodyState& b);
+  void UnwatchIfUnused(Transform& t);
   void SyncPoses();
+  void SyncOwnPose(ColliderState& s);
+  void SyncBodyPose(BodyState& b);
   // Drawing between steps: each dynamic body's transform shows the pose
   // `blend` of the way from its pose before the last step to the one after
   // it; ShowSimulated puts the simulated poses back before the next step.
@@ -228,6 +254,21 @@ inline btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+// Spin above `max` (rad/s) scaled down to it.
+inline glm::vec3 ClampSpin(glm::vec3 w, float max) {
+  float len2 = glm::dot(w, w);
+  if (len2 > max * max && len2 > 0) w *= max / std::sqrt(len2);
+  return w;
+}
+
+// The Bullet pose of a body (its centre of mass) for an object pose.
+inline btTransform BodyPose(glm::vec3 p, glm::quat r, glm::vec3 com) { return btTransform(ToBt(r), ToBt(p + r * com)); }
+
+// The shape's pose for an object pose.
+inline btTransform ShapePose(const Collider& c, glm::vec3 p, glm::quat r, glm::vec3 scale) {
+  return btTransform(ToBt(r), ToBt(p + r * ScaledCenterOf(c, scale)));
+}
 
 // Layer matrix and other settings (Physics.cpp).
 namespace physics_settings {

@@ -89,3 +89,51 @@ TEST_F(SleepTest, ASleepingPropOnTheGroundHearsNothingUntilItWakes) {
 }
 
 }  // namespace
+
+// Pieces left alone long enough to be skipped (asleep, or not looked at
+// since they stopped) are still found where the game then puts them: moved
+// through a parent, moved directly, or switched to another layer.
+TEST_F(SleepTest, StillPiecesAreFollowedWhenTheGameMovesThemAgain) {
+  struct Case {
+    const char* what;
+    bool body, kinematic;  // a static collider when !body
+    bool throughParent;
+  };
+  const Case cases[] = {
+      {"static collider, its parent moved", false, false, true},
+      {"static collider, moved itself", false, false, false},
+      {"kinematic body asleep, its parent moved", true, true, true},
+      {"kinematic body asleep, moved itself", true, true, false},
+      {"sleeping prop, its parent moved", true, false, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const float x = -15.0f + 6.0f * static_cast<float>(n++);
+    engine::GameObject* holder = eng.CreateObject(std::string(c.what) + " holder");
+    holder->transform().SetPosition({x, 0, 0});
+    engine::GameObject* piece = eng.CreateObject(c.what, &holder->transform());
+    piece->transform().SetLocalPosition({0, 0.5f, 0});
+    piece->AddComponent<engine::BoxCollider>();
+    engine::Rigidbody* rb = nullptr;
+    if (c.body) {
+      rb = piece->AddComponent<engine::Rigidbody>();
+      rb->SetKinematic(c.kinematic);
+      rb->SetSleepWhenResting(true);
+    }
+    eng.RunFor(3.0f);
+    if (rb) EXPECT_TRUE(rb->IsSleeping()) << c.what;
+    engine::Transform& moved = c.throughParent ? holder->transform() : piece->transform();
+    moved.SetPosition(moved.position() + glm::vec3(0, 0, 10));
+    eng.RunFor(0.1f);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast({x, 0.5f, 5}, {0, 0, 1}, hit, 20)) << c.what;
+    EXPECT_EQ(&hit.collider->gameObject(), piece) << c.what;
+    EXPECT_NEAR(hit.point.z, 9.5f, 0.05f) << c.what;
+    EXPECT_FALSE(engine::Physics::Raycast({x, 0.5f, -5}, {0, 0, 1}, 8)) << c.what << ": nothing left behind";
+
+    piece->SetLayer(3);
+    eng.RunFor(0.1f);
+    EXPECT_FALSE(engine::Physics::Raycast({x, 0.5f, 5}, {0, 0, 1}, 20, ~(1u << 3))) << c.what << ": a new layer";
+    EXPECT_TRUE(engine::Physics::Raycast({x, 0.5f, 5}, {0, 0, 1}, 20, 1u << 3)) << c.what;
+  }
+}
