@@ -61,7 +61,9 @@ TEST(SettingsRender, TheVibrationSwitchReadsOffWhenOff) {
     const engine::Color right = img->GetPixel(static_cast<int>(box.min.x + w * 130 / 180), static_cast<int>(y));
     EXPECT_EQ(White(left), !on) << "left: " << left.r << " " << left.g << " " << left.b;
     EXPECT_EQ(White(right), on) << "right: " << right.r << " " << right.g << " " << right.b;
-    if (on) EXPECT_GT(left.g - left.r, 0.3f) << "a green track when on";
+    if (on) {
+      EXPECT_GT(left.g - left.r, 0.3f) << "a green track when on";
+    }
   }
 }
 
