@@ -6,7 +6,7 @@
 #
 #   bash scripts/web.sh                  build
 #   bash scripts/web.sh --serve [PORT]   build, then serve on http://127.0.0.1:PORT/ (default 8017)
-#   bash scripts/web.sh --test           build, then play it in headless Chromium (tests/web)
+#   bash scripts/web.sh --test           build, test the local server, then play it in headless Chromium (tests/web)
 #
 # The cache is /var/cache/racer-web when that can be written, otherwise
 # ~/.cache/racer-web; RACER_WEB_CACHE names another. Each library sits in a
@@ -205,6 +205,7 @@ case "$mode" in
     ;;
   test)
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+    node --test tests/web/serve-test.mjs
     exec node tests/web/browser-test.mjs
     ;;
 esac

@@ -153,7 +153,7 @@ async function main() {
     check('the saves live in IndexedDB', first.storage === 'indexeddb', first.storage);
     const transferred = server.sent.bytes - before;
     check('first load under 8 MB on the wire', transferred < FIRST_LOAD_LIMIT,
-      `${(transferred / 1e6).toFixed(2)} MB gzip: ${server.sent.requests.map((r) => `${r.path} ${(r.bytes / 1e3).toFixed(0)} kB`).join(', ')}`);
+      `${(transferred / 1e6).toFixed(2)} MB gzip: ${[...server.sent.files].map(([p, f]) => `${p} ${(f.bytes / 1e3).toFixed(0)} kB`).join(', ')}`);
     check('the loading bar filled', progress.length > 0 && progress[progress.length - 1] === 100, progress.join(' '));
 
     const shape = await page.evaluate(() => {
