@@ -7,6 +7,7 @@ namespace engine {
 namespace {
 struct State {
   glm::ivec2 screen{540, 960};
+  float pixelsPerPoint = 1.0f;
   std::vector<PointerEvent> events;
   std::map<int, glm::vec2> held;
   std::array<bool, static_cast<std::size_t>(Key::Count)> keys{};
@@ -22,6 +23,8 @@ State& S() {
 
 void Input::SetScreenSize(int width, int height) { S().screen = {width, height}; }
 glm::ivec2 Input::ScreenSize() { return S().screen; }
+void Input::SetPixelsPerPoint(float pixels) { S().pixelsPerPoint = pixels > 0.0f ? pixels : 1.0f; }
+float Input::PixelsPerPoint() { return S().pixelsPerPoint; }
 
 void Input::PushPointer(const PointerEvent& e) {
   State& s = S();
@@ -64,9 +67,12 @@ void Input::EndFrame() {
 }
 
 void Input::Reset() {
-  glm::ivec2 screen = S().screen;
+  // What the window is like stays; what the player did goes.
+  const glm::ivec2 screen = S().screen;
+  const float pixelsPerPoint = S().pixelsPerPoint;
   S() = State{};
   S().screen = screen;
+  S().pixelsPerPoint = pixelsPerPoint;
 }
 
 }  // namespace engine

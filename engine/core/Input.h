@@ -23,6 +23,11 @@ class Input {
  public:
   static void SetScreenSize(int width, int height);
   static glm::ivec2 ScreenSize();
+  // Screen pixels per point, the window's own unit (a browser's CSS pixel, a
+  // phone's density-independent point): 2 or 3 on a phone, 1 on a desktop.
+  // Sizes a finger must hit are counted in points.
+  static void SetPixelsPerPoint(float pixels);
+  static float PixelsPerPoint();
 
   static void PushPointer(const PointerEvent& e);
   static void SetKey(Key key, bool down);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/audio/Audio.h"
@@ -53,6 +54,12 @@ float StickAxis(Sint16 raw) {
   return std::copysign((a - kStickDeadZone) / (1.0f - kStickDeadZone), v);
 }
 
+// Drawable pixels to the window's units: 2 in a phone's browser, 1 on most desktops.
+float PixelsPerPoint(const Window& window) {
+  const glm::ivec2 units = window.Size();
+  return units.x > 0 ? static_cast<float>(window.DrawableSize().x) / static_cast<float>(units.x) : 1.0f;
+}
+
 void AudioCallback(void* userdata, Uint8* stream, int length) {
   auto* mixer = static_cast<Mixer*>(userdata);
   mixer->Render(reinterpret_cast<float*>(stream), length / static_cast<int>(2 * sizeof(float)));
@@ -75,6 +82,25 @@ struct Platform::Native {
 
   SDL_AudioDeviceID audioDevice = 0;
   std::shared_ptr<Mixer> audioMixer;  // kept alive for the device's thread
+
+  // A press on the bars beside the portrait picture (a wide window, a phone
+  // held sideways) lands on the picture's nearest edge, and the rest of
+  // that press moves with it: the whole window takes the finger, and a
+  // drag keeps its shape. Pointer id -> how far its press was moved.
+  std::unordered_map<int, glm::vec2> barShifts;
+  glm::vec2 Place(PointerEvent::Type type, int id, glm::vec2 at, glm::vec2 area) {
+    if (type == PointerEvent::Type::Down) {
+      const glm::vec2 inside = glm::clamp(at, glm::vec2(0.0f), glm::max(area - 1.0f, glm::vec2(0.0f)));
+      if (inside != at) barShifts[id] = inside - at;
+      else barShifts.erase(id);
+      return inside;
+    }
+    auto it = barShifts.find(id);
+    if (it == barShifts.end()) return at;
+    const glm::vec2 placed = at + it->second;
+    if (type == PointerEvent::Type::Up) barShifts.erase(it);
+    return placed;
+  }
 
   void OpenPad(int index) {
     if (!SDL_IsGameController(index)) return;
@@ -141,6 +167,7 @@ std::shared_ptr<Window> Platform::OpenWindow(const WindowOptions& options, std::
   quitRequested_ = false;
   const GameArea area = window->Area();
   Input::SetScreenSize(area.width, area.height);
+  Input::SetPixelsPerPoint(PixelsPerPoint(*window));
   if (!native_->controllers) {
     // Controllers are a nicety: without them the game plays by touch and keys.
     native_->controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
@@ -177,6 +204,10 @@ void Platform::PumpEvents() {
                            screen.y / static_cast<float>(std::max(units.y, 1)));
   const GameArea area = window->Area();
   const glm::vec2 origin(static_cast<float>(area.x), static_cast<float>(area.y));
+  const glm::vec2 areaSize(static_cast<float>(area.width), static_cast<float>(area.height));
+  auto push = [&](PointerEvent::Type type, int id, glm::vec2 at) {
+    Input::PushPointer({type, id, native_->Place(type, id, at, areaSize)});
+  };
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
@@ -191,6 +222,7 @@ void Platform::PumpEvents() {
           case SDL_WINDOWEVENT_SIZE_CHANGED: {
             const GameArea now = window->Area();
             Input::SetScreenSize(now.width, now.height);
+            Input::SetPixelsPerPoint(PixelsPerPoint(*window));
             resized.Invoke(now.width, now.height);
             break;
           }
@@ -207,12 +239,12 @@ void Platform::PumpEvents() {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-        Input::PushPointer({ev.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up, 0,
-                            glm::vec2(ev.button.x, ev.button.y) * toPixels - origin});
+        push(ev.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up, 0,
+             glm::vec2(ev.button.x, ev.button.y) * toPixels - origin);
         break;
       case SDL_MOUSEMOTION:
         if (ev.motion.which == SDL_TOUCH_MOUSEID || !(ev.motion.state & SDL_BUTTON_LMASK)) break;
-        Input::PushPointer({PointerEvent::Type::Move, 0, glm::vec2(ev.motion.x, ev.motion.y) * toPixels - origin});
+        push(PointerEvent::Type::Move, 0, glm::vec2(ev.motion.x, ev.motion.y) * toPixels - origin);
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
@@ -221,7 +253,7 @@ void Platform::PumpEvents() {
                                   : ev.type == SDL_FINGERUP ? PointerEvent::Type::Up
                                                             : PointerEvent::Type::Move;
         int id = 1 + static_cast<int>(ev.tfinger.fingerId % 1000);
-        Input::PushPointer({type, id, glm::vec2(ev.tfinger.x, ev.tfinger.y) * screen - origin});
+        push(type, id, glm::vec2(ev.tfinger.x, ev.tfinger.y) * screen - origin);
         break;
       }
       case SDL_KEYDOWN:

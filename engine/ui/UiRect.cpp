@@ -1,5 +1,8 @@
 #include "engine/ui/UiRect.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/ui/Canvas.h"
@@ -18,12 +21,25 @@ UiRect::Layout UiRect::ParentLayout() const {
   return {{{0, 0}, glm::vec2(Input::ScreenSize())}, {1.0f, 1.0f}};
 }
 
+static float ScaleOf(const UiRect& r) {
+  Canvas* c = r.GetCanvas();
+  return c ? c->Scale() : 1.0f;
+}
+
 UiRect::Layout UiRect::Compute() const {
   if (auto* c = GetComponent<Canvas>()) return {c->Box(), {1.0f, 1.0f}};
   Layout parent = ParentLayout();
   glm::vec2 parentSize = parent.box.Size();
   glm::vec2 own = glm::abs(glm::vec2(transform().localScale()));
   glm::vec2 size = ((anchorMax - anchorMin) * parentSize + sizeDelta * parent.scale) * own;
+  if (std::isfinite(minPoints) && minPoints > 0.0f) {
+    const float points = std::min(size.x, size.y) * ScaleOf(*this) / Input::PixelsPerPoint();
+    if (points > 0.0f && points < minPoints) {
+      const float grow = minPoints / points;
+      size *= grow;
+      own *= grow;
+    }
+  }
   glm::vec2 anchorAt = parent.box.min + glm::mix(anchorMin, anchorMax, pivot) * parentSize;
   glm::vec2 pivotAt = anchorAt + anchoredPosition * parent.scale;
   glm::vec2 min = pivotAt - pivot * size;
@@ -31,11 +47,6 @@ UiRect::Layout UiRect::Compute() const {
 }
 
 UiBox UiRect::CanvasBox() const { return Compute().box; }
-
-static float ScaleOf(const UiRect& r) {
-  Canvas* c = r.GetCanvas();
-  return c ? c->Scale() : 1.0f;
-}
 
 UiBox UiRect::ScreenBox() const { return CanvasBox().Scaled(ScaleOf(*this)); }
 
@@ -58,7 +69,8 @@ void UiRect::Describe(TypeBuilder<UiRect>& t) {
       .Field("anchorMax", &UiRect::anchorMax)
       .Field("pivot", &UiRect::pivot)
       .Field("anchoredPosition", &UiRect::anchoredPosition)
-      .Field("sizeDelta", &UiRect::sizeDelta);
+      .Field("sizeDelta", &UiRect::sizeDelta)
+      .Field("minPoints", &UiRect::minPoints);
 }
 
 RACER_REGISTER_COMPONENT(UiRect);

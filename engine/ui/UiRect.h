@@ -46,6 +46,11 @@ class UiRect : public Component {
   glm::vec2 pivot{0.5f, 0.5f};
   glm::vec2 anchoredPosition{0.0f};  // canvas units, y down
   glm::vec2 sizeDelta{100.0f, 100.0f};  // canvas units
+  // The least either side of the box may measure on the screen, in points
+  // (Input::PixelsPerPoint); on a screen where it would come out smaller
+  // (a phone held sideways, a small window) the box grows about its pivot,
+  // and everything under it with it. For what a finger must hit; 0: none.
+  float minPoints = 0.0f;
 
   // The canvas this rectangle lays out in: the nearest one among its
   // object and parents; null when there is none (the screen then serves as

@@ -282,6 +282,45 @@ TEST(PlatformWindow, AWideWindowPillarboxesThePicture) {
   ASSERT_EQ(engine::Input::PointerEvents().size(), 1u);
   EXPECT_EQ(engine::Input::PointerEvents()[0].position, glm::vec2(480 - 277, 270));
   engine::Input::Reset();
+
+  // A press on a bar lands on the picture's nearest edge and its drag keeps
+  // its shape from there (a phone held sideways steers from anywhere); a
+  // press in the picture that moves onto a bar is not held back.
+  auto mouse = [](Uint32 type, int x, int y) {
+    SDL_Event m{};
+    m.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      m.motion.x = x;
+      m.motion.y = y;
+      m.motion.state = SDL_BUTTON_LMASK;
+    } else {
+      m.button.button = SDL_BUTTON_LEFT;
+      m.button.x = x;
+      m.button.y = y;
+    }
+    SDL_PushEvent(&m);
+  };
+  struct Step {
+    Uint32 type;
+    glm::ivec2 at;       // window pixels
+    glm::vec2 position;  // what the game sees
+  } steps[] = {
+      {SDL_MOUSEBUTTONDOWN, {100, 400}, {0, 400}},       // left bar
+      {SDL_MOUSEMOTION, {160, 380}, {60, 380}},
+      {SDL_MOUSEBUTTONUP, {170, 380}, {70, 380}},
+      {SDL_MOUSEBUTTONDOWN, {900, 100}, {404, 100}},     // right bar
+      {SDL_MOUSEMOTION, {860, 100}, {364, 100}},
+      {SDL_MOUSEBUTTONUP, {860, 100}, {364, 100}},
+      {SDL_MOUSEBUTTONDOWN, {480, 270}, {203, 270}},     // in the picture
+      {SDL_MOUSEMOTION, {100, 270}, {-177, 270}},        // out onto the bar
+      {SDL_MOUSEBUTTONUP, {100, 270}, {-177, 270}},
+  };
+  for (const Step& step : steps) mouse(step.type, step.at.x, step.at.y);
+  eng.Subsystem<engine::Platform>().BeginFrame();
+  const auto& seen = engine::Input::PointerEvents();
+  ASSERT_EQ(seen.size(), std::size(steps));
+  for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].position, steps[i].position) << "step " << i;
+  engine::Input::Reset();
 }
 
 // Vsync that holds paces the frames by itself; one that the driver ignores

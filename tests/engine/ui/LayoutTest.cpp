@@ -102,6 +102,44 @@ TEST_F(LayoutTest, ScreenPositionRoundTripsThroughTheCanvasScale) {
   EXPECT_NEAR(coin->ScreenBox().Size().x, 32, 1e-3f);
 }
 
+// A button with a least size in points keeps a finger's size where the
+// canvas would shrink it (a phone held sideways, a small window), grows
+// about its pivot with what is on it, and is left alone where it is big
+// enough already.
+TEST_F(LayoutTest, ALeastSizeInPointsKeepsAFingersSize) {
+  canvas->match = 0.5f;
+  canvas->fitWidth = true;
+  auto* button = Box("Pause", {1, 0}, {1, 0}, {-40, 300}, {140, 140});
+  button->pivot = {1, 0};
+  button->minPoints = 48;
+  auto* bar = BoxAt("Bar", {70, 70}, {24, 66}, &button->transform());
+  struct Case {
+    glm::ivec2 screen;
+    float pixelsPerPoint;
+    float side;  // pixels
+  } cases[] = {
+      {{1080, 1920}, 1, 140},                               // scale 1: big enough
+      {{780, 1688}, 2, 140 * 780.0f / 1080},                // an upright phone: 50 points already
+      {{585, 780}, 2, 96},                                  // the same phone sideways: 33 points, grown to 48
+      {{540, 960}, 3, 144},                                 // a dense small screen
+      {{270, 480}, 1, 48},
+  };
+  for (const Case& c : cases) {
+    engine::Input::SetScreenSize(c.screen.x, c.screen.y);
+    engine::Input::SetPixelsPerPoint(c.pixelsPerPoint);
+    const float scale = canvas->Scale();
+    const UiBox box = button->ScreenBox();
+    EXPECT_NEAR(box.Size().x, c.side, 0.01f) << c.screen.x << "x" << c.screen.y;
+    EXPECT_NEAR(box.Size().y, c.side, 0.01f) << c.screen.x << "x" << c.screen.y;
+    // The pivot corner stays where the layout puts it.
+    EXPECT_NEAR(box.max.x, c.screen.x - 40 * scale, 0.01f);
+    EXPECT_NEAR(box.min.y, 300 * scale, 0.01f);
+    EXPECT_NEAR(bar->ScreenBox().Size().y, 66 * c.side / 140, 0.01f);
+    EXPECT_NEAR(bar->ScreenBox().Center().x, box.Center().x, 0.01f);
+  }
+  engine::Input::SetPixelsPerPoint(1);
+}
+
 }  // namespace
 
 namespace {
