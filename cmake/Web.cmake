@@ -72,8 +72,16 @@ function(racer_web_site target)
   file(GLOB_RECURSE content CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
     ${site}/shell.html ${site}/pre.js ${site}/library.js ${site}/library-functions.txt ${content})
-  # The page's other files sit beside it.
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${site}/icon.svg ${site}/icon-192.png ${site}/manifest.webmanifest
-            ${RACER_WEB_SITE_DIR})
+  # The page's other files sit beside it, and the service worker names the
+  # build after all of them (web/stamp.mjs).
+  find_program(RACER_NODE NAMES node nodejs REQUIRED)
+  set(beside ${site}/boot.js ${site}/icon.svg ${site}/icon-192.png ${site}/icon-512.png ${site}/icon-maskable-512.png
+      ${site}/manifest.webmanifest)
+  add_custom_command(OUTPUT ${RACER_WEB_SITE_DIR}/sw.js ${RACER_WEB_SITE_DIR}/build.json
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${beside} ${RACER_WEB_SITE_DIR}
+    COMMAND ${RACER_NODE} ${site}/stamp.mjs ${RACER_WEB_SITE_DIR}
+    DEPENDS ${target} ${beside} ${site}/sw.js ${site}/stamp.mjs
+    COMMENT "Naming the browser build and writing its service worker"
+    VERBATIM)
+  add_custom_target(${target}_site ALL DEPENDS ${RACER_WEB_SITE_DIR}/sw.js)
 endfunction()

@@ -2,7 +2,8 @@
 # The browser build: installs Debian's emscripten and the source packages of
 # SDL2, Bullet and fmt, builds those for the web once (cached outside the
 # clone), then builds the game into build/web/ (index.html, index.js,
-# index.wasm, index.data).
+# index.wasm, index.data, boot.js, the icons, the manifest and the service
+# worker sw.js, which names the build).
 #
 #   bash scripts/web.sh                  build
 #   bash scripts/web.sh --serve [PORT]   build, then serve on http://127.0.0.1:PORT/ (default 8017)
@@ -31,7 +32,7 @@ case "${1:-}" in
     fi
     ;;
   --test) mode=test ;;
-  -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "web.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
 esac
 

@@ -1,41 +1,14 @@
 // The page's side of the browser build, run before the game's own code:
 // what the address may ask for, the saves in IndexedDB, the loading bar,
-// sound after the first touch, and `window.racer`, where the page reports
-// what the game is doing (for people in the console, and for the browser test).
+// sound after the first touch, and `window.racer` (made by web/boot.js),
+// where the page reports what the game is doing (for people in the
+// console, and for the browser test).
 
-var racer = (window.racer = {
-  state: 'loading',   // loading, running, ended (the game quit), failed
-  frames: 0,          // main-loop iterations so far
-  autopilot: false,
-  level: null,        // the level scene being raced, 'Track01'
-  stage: null,        // the saved stage that chose it
-  raceStarted: false, // the current level's race is on
-  races: [],          // finished races: {number, level, place, racers, stage, writes}
-  writes: 0,          // times the game has changed its data folder
-  persisted: 0,       // of those, how many have reached IndexedDB
-  syncing: false,     // a copy to IndexedDB is running or waiting
-  storage: 'pending', // indexeddb once the saves are in IndexedDB; memory if it is not available
-  error: null,
-});
+var racer = window.racer; // made by web/boot.js, which loaded this script
 
-var racerPage = (function () {
-  var cover = document.getElementById('cover');
-  var fill = document.getElementById('fill');
-  var bar = document.getElementById('bar');
-  var statusLine = document.getElementById('status');
-
-  function show(text) { if (statusLine) statusLine.textContent = text; }
-  function progress(fraction) {
-    var percent = Math.max(0, Math.min(100, Math.round(fraction * 100)));
-    if (fill) fill.style.width = percent + '%';
-    if (bar) bar.setAttribute('aria-valuenow', String(percent));
-  }
-  function fail(text) {
-    racer.state = 'failed';
-    racer.error = text;
-    if (cover) { cover.classList.remove('gone'); cover.classList.add('failed'); }
-    show(text);
-  }
+(function () {
+  var page = window.racerPage;
+  var TEXT = page.TEXT;
 
   // The address may ask only for what is listed here, with the values
   // listed; anything else is left out, with a note in the console.
@@ -57,18 +30,39 @@ var racerPage = (function () {
   // asks for the folder to be copied to IndexedDB. One copy runs at a time,
   // and a request during a copy is served by one more copy after it.
   var dataDir = '/data';
-  var syncing = false, again = false, mounted = false;
+  var syncing = false, again = false, mounted = false, stopped = false;
+  var flushed = [];  // called once no copy runs or waits
+  function copied() {
+    syncing = racer.syncing = false;
+    if (again) { again = false; copy(); return; }
+    flushed.splice(0).forEach(function (f) { f(); });
+  }
   function copy() {
     if (!mounted) return;
     if (syncing) { again = true; return; }
     syncing = racer.syncing = true;
     var covering = racer.writes;
-    FS.syncfs(false, function (error) {
-      syncing = false;
-      if (error) console.warn('racer: saving to IndexedDB failed: ' + error);
-      else racer.persisted = Math.max(racer.persisted, covering);
-      if (again) { again = false; copy(); } else racer.syncing = false;
+    page.guardedCopy(function (then) { FS.syncfs(false, then); }, function (error, refused) {
+      if (refused) {
+        racer.refused++;
+        console.warn('racer: not saving: the game is playing in another tab');
+      } else if (error) {
+        var full = (error.name || '') === 'QuotaExceededError' || /quota/i.test(String(error.message || error));
+        console.warn('racer: saving to IndexedDB failed: ' + (error.message || error));
+        page.notice(full ? TEXT.storageFull : TEXT.saveFailed, function () { page.clearNotice(); copy(); });
+      } else {
+        racer.persisted = Math.max(racer.persisted, covering);
+        if (racer.notice) page.clearNotice();
+      }
+      copied();
     });
+  }
+  // Everything written so far on its way to IndexedDB, then `then`.
+  function flush(then) {
+    if (!mounted) { then(); return; }
+    flushed.push(then);
+    if (!syncing) copy();
+    else again = true;
   }
   var copyAsked = false;
   function changed() {
@@ -77,8 +71,21 @@ var racerPage = (function () {
     copyAsked = true;
     setTimeout(function () { copyAsked = false; copy(); }, 0);
   }
+  // Another tab takes the game: this one saves and stops for good.
+  page.onStop(function (then) {
+    if (stopped) { then(); return; }
+    try { Module['pauseMainLoop'](); } catch (e) { /* not running yet */ }
+    var sdl = Module['SDL2'];
+    if (sdl && sdl.audioContext && sdl.audioContext.state === 'running') sdl.audioContext.suspend();
+    flush(function () {
+      stopped = true;
+      then();
+    });
+  });
   function mountSaves() {
     FS.mkdir(dataDir);
+    // Stopped before it started: it never starts.
+    if (stopped) { addRunDependency('racer-stopped'); return; }
     try {
       FS.mount(IDBFS, {}, dataDir);
     } catch (e) {
@@ -92,11 +99,12 @@ var racerPage = (function () {
         // The game still runs; it starts fresh and keeps progress in memory.
         racer.storage = 'memory';
         console.warn('racer: cannot read the saves from IndexedDB (' + error + '); progress lasts only until the page closes');
+        if (racer.failure !== 'storage') page.notice(TEXT.storageRefused);
       } else {
         racer.storage = 'indexeddb';
         mounted = true;
       }
-      removeRunDependency('racer-saves');
+      if (!stopped) removeRunDependency('racer-saves');
     });
   }
   // A page being hidden may never come back: copy what is there.
@@ -147,11 +155,20 @@ var racerPage = (function () {
     var m = /\(([\d.]+)\/([\d.]+)\)/.exec(text || '');
     if (m && +m[2] > 0) {
       var share = 0.9 * Math.min(1, +m[1] / +m[2]);
-      progress(share);
-      show('Loading… ' + Math.round(share * 100) + '%');
+      page.progress(share);
+      page.show('loading', 'Loading\u2026 ' + Math.round(share * 100) + '%');
     } else if (text) {
-      show(/download/i.test(text) ? 'Loading…' : 'Starting…');
+      page.show('loading', /download/i.test(text) ? 'Loading\u2026' : 'Starting\u2026');
     }
+  }
+
+  // A file of the game that did not arrive, as the loaders word it.
+  function downloadFailed(what) {
+    return /NetworkError for:|fetching of the wasm failed|failed to load wasm|Failed to fetch|\.(?:data|wasm)\b/i.test(String(what || ''));
+  }
+  function crashed(detail) {
+    page.fail('stopped', 'The game stopped because something went wrong' + (detail ? ' (' + detail + ')' : '') +
+      '. Retry starts it again; your progress is kept.');
   }
 
   Module['arguments'] = ['--content', '/content', '--data-dir', dataDir];
@@ -159,30 +176,33 @@ var racerPage = (function () {
   // The data package's own loader is in the list already.
   (Module['preRun'] = Module['preRun'] || []).push(mountSaves);
   Module['monitorRunDependencies'] = function (left) {
-    if (left === 0 && racer.state === 'loading') { progress(1); show('Starting…'); }
+    if (left === 0 && racer.state === 'loading') { page.progress(1); page.show('loading', 'Starting\u2026'); }
   };
   Module['postMainLoop'] = function () {
+    if (stopped) { Module['pauseMainLoop'](); return; }
     if (++racer.frames === 1 && racer.state === 'loading') {
       racer.state = 'running';
-      if (cover) cover.classList.add('gone');
+      document.getElementById('cover').classList.add('gone');
+      page.firstFrame();
     }
   };
-  Module['onAbort'] = function (what) { fail('The game stopped: ' + what + '. Reload the page to start again.'); };
+  Module['onAbort'] = function (what) {
+    if (downloadFailed(what)) page.fail('download', TEXT.download);
+    else crashed(String(what));
+  };
   Module['onExit'] = function (code) {
-    if (code !== 0) fail('The game stopped' + (lastError ? ': ' + lastError : ' (exit code ' + code + ')') + '. Reload the page to start again.');
-    else if (racer.state !== 'failed') { racer.state = 'ended'; }
+    if (code !== 0) crashed(lastError || 'exit code ' + code);
+    else if (racer.state !== 'failed') racer.state = 'ended';
   };
   // The engine calls this for each change it makes to its files.
   Module['persistentDataChanged'] = changed;
   window.addEventListener('error', function (e) {
-    if (racer.state !== 'failed') fail('The game stopped: ' + (e.message || 'an error') + '. Reload the page to start again.');
+    var what = e.message || (e.error && e.error.message) || '';
+    if (downloadFailed(what)) page.fail('download', TEXT.download);
+    else crashed(what || 'an error');
   });
-  // Asked of a canvas of its own: the game's canvas gets its context from SDL.
-  var probe = document.createElement('canvas');
-  if (!window.WebGL2RenderingContext || !probe.getContext('webgl2')) {
-    fail('This browser cannot draw the game: it needs WebGL 2.');
-    Module['noInitialRun'] = true;
-  }
 
-  return { status: status, line: line, errorLine: errorLine, fail: fail };
+  page.status = status;
+  page.line = line;
+  page.errorLine = errorLine;
 })();
