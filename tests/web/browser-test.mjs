@@ -442,10 +442,29 @@ async function main() {
       check('a failed download says so with a Retry button', down.failure === 'download' && down.shown &&
         /could not be downloaded/.test(down.text) && down.buttons.join() === 'Retry', `${down.failure}: "${down.text}"`);
       blocked = false;
-      await press(p, 'Retry');
+      await Promise.all([p.waitForNavigation({ waitUntil: 'load' }), press(p, 'Retry')]);
       const back = await until(p, 'the game after Retry', () => window.racer.frames > 0 || window.racer.state === 'failed', 90000)
         .then(() => p.evaluate(() => window.racer));
       check('Retry works once the network is back', back.state === 'running', back.error || '');
+      // Storage that fills up during play: a bar over the running game, and
+      // Retry saves once there is room again.
+      await until(p, 'the saves in IndexedDB', () => window.racer.storage === 'indexeddb' && !window.racer.syncing, 20000);
+      const full = await p.evaluate(async () => {
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function () { throw new DOMException('no room', 'QuotaExceededError'); };
+        FS.writeFile('/data/room-test', 'x');
+        Module.persistentDataChanged();
+        const end = Date.now() + 5000;
+        while (!window.racer.notice && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
+        IDBObjectStore.prototype.put = put;
+        const bar = document.getElementById('notice');
+        return { notice: window.racer.notice, shown: !bar.hidden, state: window.racer.state, buttons: [...bar.querySelectorAll('button')].map((b) => b.textContent) };
+      });
+      check('storage that fills up is said over the running game', full.shown && /storage for this site is full/.test(full.notice || '') &&
+        full.buttons.join() === 'Retry' && full.state === 'running', `"${full.notice}" [${full.buttons.join(', ')}], ${full.state}`);
+      await press(p, 'Retry');
+      const saved = await until(p, 'the copy after Retry', () => !window.racer.notice && !window.racer.syncing && window.racer, 10000).catch((e) => e);
+      check('Retry saves once there is room', saved.state === 'running' && (await savedFiles(p)).includes('/data/room-test'), saved.message || '');
       await p.close();
 
       const cases = [
