@@ -149,7 +149,11 @@ StatsPart MergeParts(const std::vector<std::pair<std::string, StatsPart>>& parts
   const std::size_t drivers = StatsDrivers().size();
   const std::uint64_t perLevel = drivers * static_cast<std::uint64_t>(first.seeds);
   const std::uint64_t total = first.levels.size() * perLevel;
-  for (const auto& [file, p] : parts) {
+  for (const auto& part : parts) {
+    // Named references, not a structured binding: the web toolchain's clang
+    // does not let a lambda capture those.
+    const std::string& file = part.first;
+    const StatsPart& p = part.second;
     auto differs = [&](const char* what, const std::string& mine, const std::string& theirs) {
       Bad(fmt::format("{}: not of the same run as {}: {} {} there, {} here", file, firstFile, what, theirs, mine));
     };
