@@ -203,8 +203,10 @@ async function main() {
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, userDataDir: profile });
   const errors = [];
+  const pathless = []; // rivals that lost their paths
   const watch = (page, name) => {
     page.on('pageerror', (e) => errors.push(`${name}: ${e.message}`));
+    page.on('console', (m) => { if (/has no spline/.test(m.text())) pathless.push(m.text()); });
     page.on('console', (m) => {
       // With the server gone the page's look for a newer build fails, as it should.
       if (m.type() !== 'error' || (!serving && /\/build\.json$/.test(m.location()?.url || ''))) return;
@@ -351,6 +353,12 @@ async function main() {
       if (result.stage > 0) break;
     }
     await shot(page, 'autopilot-finished');
+    // The next level loads inside the same page, as a player's session goes on.
+    await until(page, 'the next level', (n) => window.racer.level && window.racer.races.length >= n && window.racer.frames > 0 &&
+      window.racer.level !== 'Track01' || window.racer.state === 'failed', 60000, result.number).catch(() => null);
+    await sleep(2000);
+    check('every rival has its path, level after level in one page', pathless.length === 0,
+      `${pathless.length} lines like: ${pathless[0] || ''}`);
     check('with no server the game starts and the autopilot finishes a race', result && result.level === 'Track01',
       result ? `${result.level}, place ${result.place + 1} of ${result.racers}, stage now ${result.stage} at ${seconds()} s` : '');
     // The copy to IndexedDB is asynchronous: wait for the one after the result.
