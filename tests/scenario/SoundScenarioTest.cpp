@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -65,11 +66,13 @@ TEST(SoundScenario, ARaceMixedToTheDiskDriverIsNotSilent) {
       eng.Frame();
     }
     ASSERT_TRUE(racing()) << "the race never started";
-    // Then in step with the device, which plays in real time.
+    // Then a second and a half of the race in step with the device, which
+    // plays in real time. Counted in frames, not on the clock: on a busy
+    // machine the frames come late, and a race that had only got through
+    // half of them would hum at half its speed.
     raceFrom = audio.SharedMixer()->RenderedFrames();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     auto next = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < until) {
+    for (int frame = 0; frame < 90; ++frame) {
       pilot.Step();
       eng.Frame();
       next += std::chrono::microseconds(16667);
@@ -91,6 +94,7 @@ TEST(SoundScenario, ARaceMixedToTheDiskDriverIsNotSilent) {
   const std::size_t to = std::min<std::size_t>(frames, raceTo);
   for (std::size_t i = raceFrom; i < to; ++i) sum += static_cast<double>(samples[2 * i]) * samples[2 * i];
   const double rms = std::sqrt(sum / static_cast<double>(to - raceFrom));
+  std::printf("[sound] the race's left channel: rms %.4f over %.2f s\n", rms, (to - raceFrom) / 44100.0);
   EXPECT_GT(rms, 0.03) << "the race is (nearly) silent";
   EXPECT_LT(rms, 0.7) << "the race is far too loud";
 }
