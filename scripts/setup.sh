@@ -16,6 +16,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libegl-dev libgles-dev libegl1-mesa libegl-mesa0 libgl1-mesa-dri libgles2 libgbm1
   xvfb xauth
+  python3
 )
 
 missing=()
