@@ -407,6 +407,7 @@ async function main() {
     await second.goto(url, { waitUntil: 'load' });
     const busy = await until(second, 'the second tab to see the first', () => window.racer.state !== 'starting' && window.racer.state, 20000)
       .then(() => coverOf(second));
+    await shot(second, 'second-tab');
     const firstStill = await page.evaluate(() => window.racer.state);
     check('a second tab says the game runs elsewhere and does not load it', busy.state === 'elsewhere' && busy.shown &&
       !busy.gameLoaded && /another tab/.test(busy.text) && busy.buttons.join() === 'Play here instead' && firstStill === 'running',
@@ -415,6 +416,7 @@ async function main() {
     await press(second, 'Play here instead');
     const took = await until(second, 'the second tab to take over', () => window.racer.frames > 0 && window.racer.level && window.racer, 60000);
     const left = await coverOf(page);
+    await shot(page, 'first-tab-moved');
     check('taking over moves the game, its stage and its saves', took.stage === result.stage && left.state === 'moved' &&
       left.shown && /moved to another tab/.test(left.text) && left.buttons.join() === 'Play here instead',
       `second tab at stage ${took.stage}; first tab ${left.state}: "${left.text}"`);
