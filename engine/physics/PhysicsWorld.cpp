@@ -84,6 +84,11 @@ PhysicsWorldImpl::PhysicsWorldImpl() {
   world.setForceUpdateAllAabbs(false);
   world.setGravity(ToBt(physics_settings::Gravity()));
   settingsVersion = physics_settings::Version();
+  // Five solver passes instead of Bullet's ten: what this game stacks (two
+  // rows of crates, a wall of bricks, racers on a flat road) settles the
+  // same, races come out alike, and the solver is the largest part of a step.
+  // Turning off split impulses won nothing measurable and is left on.
+  world.getSolverInfo().m_numIterations = 5;
   scratch.contacts.reserve(16);
 }
 
@@ -189,6 +194,7 @@ void PhysicsWorldImpl::PrepareStep(float dt) {
 
 void PhysicsWorldImpl::Step(float dt) {
   aabbsStale = false;  // the step boxes every moving object itself
+  ApplyReach();
   Sync();
   PrepareStep(dt);
   world.stepSimulation(dt, 0, dt);

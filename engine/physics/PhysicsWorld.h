@@ -14,6 +14,8 @@
 namespace engine {
 
 struct PhysicsWorldImpl;
+class Rigidbody;
+class Transform;
 
 class PhysicsWorld final : public EngineSubsystem {
  public:
@@ -43,6 +45,23 @@ class PhysicsWorld final : public EngineSubsystem {
   // The same, skipped when nothing the world mirrors has changed since the
   // last sync or step (the queries call it).
   void SyncForQuery();
+
+  // Bodies far from everything that matters need not be simulated. With a
+  // reach set (metres, 0 for none, the default) and anchors given (the
+  // racers), a body whose box lies farther than the reach from every anchor
+  // leaves the simulation and comes back, as it was, once an anchor is
+  // within reach again: out of it, it does not move, queries and contacts do
+  // not see it (its contacts end, and begin again when it returns), and
+  // code that moves its transform meanwhile has it where it put it on its
+  // return. A body asleep when it left comes back asleep. Bodies are looked
+  // at a few at a time, each every few steps, so the reach should leave a
+  // margin of a few steps' travel. Without anchors nothing is held.
+  void SetActivationReach(float metres);
+  float ActivationReach() const;
+  void AddActivationAnchor(Transform& anchor);
+  void RemoveActivationAnchor(Transform& anchor);
+  // Whether `body` is out of the simulation for being out of reach.
+  bool IsHeldOutOfReach(const Rigidbody& body) const;
 
   PhysicsWorldImpl& impl() { return *impl_; }
 

@@ -13,7 +13,6 @@
 
 namespace engine {
 
-constexpr int kKinematicRestSyncs = 25;
 
 void PhysicsWorldImpl::NotePose(ColliderState& s) {
   if (s.poseQueued) return;

@@ -305,6 +305,7 @@ void PhysicsWorldImpl::ResolveCollider(ColliderState& s) {
 
 void PhysicsWorldImpl::RebuildBody(BodyState& b) {
   b.rebuild = false;
+  b.held = false;  // it comes back; the next look at its reach may hold it again
   b.stillSyncs = 0;
   NotePose(b);
   Rigidbody& rb = *b.rb;

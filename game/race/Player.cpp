@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/foundations/eventbus/EventBus.h"
 #include "game/foundations/tasks/CustomYields.h"
@@ -140,6 +141,18 @@ void Player::SpawnVehicle(const VehicleTemplate& vehicle, glm::vec3 switchOrigin
   next->SetNumBoosts(oldBoosts);
   next->SetSwitchOrigin(switchOrigin);
   OnSwitched.Invoke(next);
+}
+
+void Player::OnEnable() {
+  if (!engine::Application::IsPlaying()) return;
+  engine::PhysicsWorld& world = engine::PhysicsWorld::Current();
+  world.SetActivationReach(kActivationReach);
+  world.AddActivationAnchor(transform());
+}
+
+void Player::OnDisable() {
+  engine::Engine* e = engine::Engine::CurrentOrNull();
+  if (auto* world = e ? e->FindSubsystem<engine::PhysicsWorld>() : nullptr) world->RemoveActivationAnchor(transform());
 }
 
 void Player::OnCollisionBegin(const engine::Collision& collision) {

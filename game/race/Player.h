@@ -63,6 +63,11 @@ class Player : public engine::Component {
   float BoostDuration() const { return boostDuration; }
 
   void OnCreate() override;
+  // Racers are what the physics world follows: bodies out of every racer's
+  // reach wait out of the simulation (kActivationReach).
+  void OnEnable() override;
+  void OnDisable() override;
+  static constexpr float kActivationReach = 60.0f;
   void OnCollisionBegin(const engine::Collision& collision) override;
 
   static void Describe(engine::TypeBuilder<Player>& t);

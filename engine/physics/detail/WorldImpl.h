@@ -73,6 +73,9 @@ struct BodyState {
   std::vector<ColliderState*> riders;    // triggers attached to this body
   Entry entry;
   bool inWorld = false;
+  bool held = false;         // out of the simulation, out of every anchor's reach
+  bool heldAsleep = false;   // it was asleep when it left
+  btVector3 heldMin{0, 0, 0}, heldMax{0, 0, 0};  // its box when it left
   bool rebuild = true;  // compound, mass or flags to be rebuilt at the next sync
   glm::vec3 com{0.0f};  // centre of mass in use, body-local
   // The transform's pose as last written by the world; a different pose
@@ -234,6 +237,15 @@ struct PhysicsWorldImpl {
   void Forget(BodyState& b);
   void UnwatchIfUnused(Transform& t);
   void SyncPoses();
+  // Activation along the track (Reach.cpp).
+  float reach = 0;
+  std::vector<ObjectId> anchors;
+  std::vector<glm::vec3> anchorPoints;
+  std::uint64_t reachRound = 0;
+  bool holding = false;  // some body may be held
+  void ApplyReach();
+  void Hold(BodyState& b);
+  void Release(BodyState& b);
   void SyncOwnPose(ColliderState& s);
   void SyncBodyPose(BodyState& b);
   // Drawing between steps: each dynamic body's transform shows the pose
@@ -254,6 +266,9 @@ inline btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+// Pose syncs a kinematic body must find it unmoved before it is put to sleep.
+constexpr int kKinematicRestSyncs = 25;
 
 // Spin above `max` (rad/s) scaled down to it.
 inline glm::vec3 ClampSpin(glm::vec3 w, float max) {

@@ -1,0 +1,81 @@
+// Bodies out of every anchor's reach wait out of the simulation and come
+// back as they were when an anchor comes near.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace {
+
+struct ReachTest : ::testing::Test {
+  ReachTest() {
+    eng.SetFixedFrameTime(0.02f);
+    auto* ground = eng.CreateObject("Ground");
+    ground->transform().SetPosition({0, -0.5f, 100});
+    ground->AddComponent<engine::BoxCollider>()->SetSize({20, 1, 240});
+    anchor = &eng.CreateObject("Racer")->transform();
+    world.AddActivationAnchor(*anchor);
+  }
+  engine::Rigidbody* Box(const char* name, glm::vec3 at, bool sleeps) {
+    engine::Engine::CreationBatch batch(eng);
+    auto* o = eng.CreateObject(name);
+    o->transform().SetPosition(at);
+    o->AddComponent<engine::BoxCollider>();
+    auto* rb = o->AddComponent<engine::Rigidbody>();
+    rb->SetSleepWhenResting(sleeps);
+    return rb;
+  }
+  engine::Engine eng;
+  engine::PhysicsWorld& world = engine::PhysicsWorld::Current();
+  engine::Transform* anchor = nullptr;
+};
+
+TEST_F(ReachTest, FarBodiesWaitAndComeBackAsTheyWere) {
+  engine::Rigidbody* near = Box("Near", {0, 0.5f, 5}, false);
+  engine::Rigidbody* crate = Box("Crate", {0, 0.5f, 100}, true);
+  eng.RunFor(1.0f);
+  ASSERT_TRUE(crate->IsSleeping());
+  engine::Rigidbody* ball = Box("Flying", {0, 3, 60}, false);
+  ball->SetUseGravity(false);
+  ball->SetVelocity({0, 0, 5});
+  world.SetActivationReach(20);
+  eng.RunFor(1.0f);
+  EXPECT_FALSE(world.IsHeldOutOfReach(*near));
+  EXPECT_TRUE(world.IsHeldOutOfReach(*crate));
+  ASSERT_TRUE(world.IsHeldOutOfReach(*ball));
+  const float waitedAt = ball->transform().position().z;
+  eng.RunFor(1.0f);
+  EXPECT_EQ(ball->transform().position().z, waitedAt) << "out of the simulation, it does not move";
+  EXPECT_FALSE(engine::Physics::Raycast({0, 3, waitedAt - 5}, {0, 0, 1}, 10)) << "nor do queries see it";
+
+  // Moved by code while it waits: it comes back where it was put, and asleep
+  // as it left.
+  crate->transform().SetPosition({0, 0.5f, 120});
+  anchor->SetPosition({0, 0, 115});
+  eng.RunFor(0.5f);
+  EXPECT_FALSE(world.IsHeldOutOfReach(*crate));
+  EXPECT_TRUE(crate->IsSleeping());
+  engine::RaycastHit hit;
+  ASSERT_TRUE(engine::Physics::Raycast({0, 0.5f, 110}, {0, 0, 1}, hit, 20));
+  EXPECT_EQ(hit.rigidbody(), crate);
+  EXPECT_NEAR(hit.point.z, 119.5f, 0.05f);
+  EXPECT_TRUE(world.IsHeldOutOfReach(*near)) << "the racer left it behind";
+  EXPECT_TRUE(world.IsHeldOutOfReach(*ball));
+
+  // The flying one goes on with its speed.
+  anchor->SetPosition({0, 0, waitedAt});
+  eng.RunFor(0.5f);
+  EXPECT_FALSE(world.IsHeldOutOfReach(*ball));
+  EXPECT_GT(ball->transform().position().z, waitedAt + 1.0f);
+
+  // No reach, nothing held.
+  world.SetActivationReach(0);
+  eng.RunFor(0.1f);
+  EXPECT_FALSE(world.IsHeldOutOfReach(*near));
+  EXPECT_FALSE(world.IsHeldOutOfReach(*crate));
+}
+
+}  // namespace
