@@ -150,6 +150,7 @@
   var channel = 'BroadcastChannel' in window ? new BroadcastChannel('racer') : null;
   var HANDOVER_MS = 8000;
   var SETTLE_MS = 1500;
+  var GRACE_MS = 4500;
   var owner = false;     // this tab holds the game
   var fenced = false;    // its id is the owner's in IndexedDB
   var release = null;    // lets go of the game lock
@@ -187,15 +188,19 @@
         if (owner && e && e.name === 'AbortError') stopGame(moved);
       }
       if (!taking) {
-        // A moment's wait: the page this one replaces (a reload) lets go of
-        // the lock a little after this one starts.
+        // The page this one replaces (a reload) lets go of the lock a little
+        // after this one starts, later still on a busy phone: the tab says
+        // the game is elsewhere after a moment, and starts after all if the
+        // lock comes within a few seconds more.
         var settle = new AbortController();
-        var settled = setTimeout(function () {
+        var told = setTimeout(function () { show('elsewhere', TEXT.elsewhere, [['Play here instead', takeHere]]); }, SETTLE_MS);
+        var given = setTimeout(function () {
           settle.abort();
           resolve(false);
-        }, SETTLE_MS);
+        }, SETTLE_MS + GRACE_MS);
         locks.request('racer-game', { signal: settle.signal }, function (lock) {
-          clearTimeout(settled);
+          clearTimeout(told);
+          clearTimeout(given);
           return held(lock);
         }).catch(lost);
         return;
