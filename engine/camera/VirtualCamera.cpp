@@ -1,10 +1,12 @@
 #include "engine/camera/VirtualCamera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/camera/CameraRegistry.h"
 #include "engine/camera/TargetGroup.h"
+#include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
@@ -21,6 +23,13 @@ float Closing(float dt, float damping) { return damping <= 0 ? 1.0f : 1.0f - std
 // before this camera reads them.
 void Refresh(Transform& t) {
   if (TargetGroup* g = t.GetComponent<TargetGroup>()) g->UpdateForFrame();
+}
+
+// Where a target stands: a group's members' centre as they are now, which
+// holds even for a group that rides below the camera that follows it.
+glm::vec3 AnchorOf(const Transform& t) {
+  const TargetGroup* g = t.GetComponent<TargetGroup>();
+  return g && !g->IsEmpty() ? g->Center() : t.position();
 }
 
 }  // namespace
@@ -55,16 +64,28 @@ void VirtualCamera::OnDisable() {
 void VirtualCamera::OnLateFrame() { UpdateForFrame(Time::DeltaTime()); }
 
 glm::vec3 VirtualCamera::DesiredPosition(const Transform& target) const {
+  glm::vec3 offset = followOffset;
   switch (followSpace) {
-    case FollowSpace::World: return target.position() + followOffset;
-    case FollowSpace::Target: return target.position() + target.rotation() * followOffset;
+    case FollowSpace::World: break;
+    case FollowSpace::Target: offset = target.rotation() * followOffset; break;
     case FollowSpace::TargetHeading: {
       glm::vec3 f = target.forward();
       float yaw = std::atan2(f.x, f.z);  // about +y, 0 along +z
-      return target.position() + glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * followOffset;
+      offset = glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * followOffset;
+      break;
     }
   }
-  return target.position() + followOffset;
+  const TargetGroup* group = frameGroup ? target.GetComponent<TargetGroup>() : nullptr;
+  const float length = glm::length(offset);
+  if (group && !group->IsEmpty() && length > 1e-4f) {
+    // The narrower of the lens's two angles: a portrait screen is narrow across.
+    const glm::vec2 screen = glm::max(glm::vec2(Input::ScreenSize()), glm::vec2(1.0f));
+    const float tanHalf = std::tan(glm::radians(fieldOfView * 0.5f)) * std::min(1.0f, screen.x / screen.y);
+    const float fit = group->BoundingRadius() * framePadding / std::max(tanHalf, 1e-3f);
+    const float distance = std::clamp(fit, length, std::max(length, maxFrameDistance));
+    offset *= distance / length;
+  }
+  return AnchorOf(target) + offset;
 }
 
 void VirtualCamera::UpdateForFrame(float dt) {
@@ -85,7 +106,7 @@ void VirtualCamera::UpdateForFrame(float dt) {
 
   if (Transform* target = lookAt.Get()) {
     Refresh(*target);
-    glm::vec3 to = target->position() + lookAtOffset - ShownPosition();
+    glm::vec3 to = AnchorOf(*target) + lookAtOffset - ShownPosition();
     glm::vec3 up(0, 1, 0);
     float length = glm::length(to);
     // Straight above or below there is no heading to keep: hold the rotation.
@@ -108,6 +129,9 @@ void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& t) {
       .Field("followSpace", &VirtualCamera::followSpace)
       .Field("followOffset", &VirtualCamera::followOffset)
       .Field("followDamping", &VirtualCamera::followDamping)
+      .Field("frameGroup", &VirtualCamera::frameGroup)
+      .Field("framePadding", &VirtualCamera::framePadding)
+      .Field("maxFrameDistance", &VirtualCamera::maxFrameDistance)
       .Field("lookAtOffset", &VirtualCamera::lookAtOffset)
       .Field("aimDamping", &VirtualCamera::aimDamping)
       .Field("confine", &VirtualCamera::confine)

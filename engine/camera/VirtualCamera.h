@@ -8,7 +8,10 @@
 //   body  with a follow target, to the target's position plus followOffset
 //         (in world axes, the target's axes, or the target's heading only),
 //         closing the gap with a lag of followDamping seconds per world axis;
-//         without one it stays where its transform is.
+//         without one it stays where its transform is. With `frameGroup` and
+//         a target group to follow, the offset keeps its direction and grows
+//         until the group's bounding sphere, `framePadding` times, fits the
+//         lens (up to `maxFrameDistance`).
 //   confine  with `confine`, the position shown is kept inside a world box
 //   aim   with a look-at target, turns toward the target's position plus
 //         lookAtOffset with a lag of aimDamping seconds; without one it keeps
@@ -57,6 +60,9 @@ class VirtualCamera : public Component {
   FollowSpace followSpace = FollowSpace::World;
   glm::vec3 followOffset{0.0f, 3.0f, -8.0f};  // scene units from the follow target
   glm::vec3 followDamping{0.0f};              // seconds of lag per world axis
+  bool frameGroup = false;
+  float framePadding = 1.2f;
+  float maxFrameDistance = 60.0f;
 
   // aim
   glm::vec3 lookAtOffset{0.0f};  // world units added to the look-at target's position

@@ -179,9 +179,15 @@ class Builder {
   void Point(const std::string& file, const std::string& path, Scope& scope) {
     ctx_.file = file;
     ctx_.objectPath = path;
+    // "id/Child/Grandchild" reaches below an object of this file, into a
+    // placed template's own objects (whose ids are the template's business).
     ctx_.findObject = [&scope](const std::string& id) -> GameObject* {
-      auto it = scope.ids.find(id);
-      return it == scope.ids.end() ? nullptr : it->second;
+      const std::size_t slash = id.find('/');
+      auto it = scope.ids.find(id.substr(0, slash));
+      if (it == scope.ids.end()) return nullptr;
+      if (slash == std::string::npos) return it->second;
+      Transform* below = it->second->transform().Find(id.substr(slash + 1));
+      return below ? &below->gameObject() : nullptr;
     };
   }
 

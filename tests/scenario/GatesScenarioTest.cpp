@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera/TargetGroup.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
@@ -20,6 +21,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "game/economy/CurrencyPickup.h"
 #include "game/economy/Look.h"
 #include "game/foundations/views/Random.h"
@@ -295,6 +297,13 @@ TEST_F(LevelRun, PastTheFinishTheHumansRacerRollsToAStopInTheEndCamerasShot) {
   controller->Drive(0.01f);  // starts the race; then the joystick view drives straight on
   const float line = finish->transform().position().z;
   ASSERT_TRUE(DriveTo(line + 1, 60));
+  // Crossing the line brought the arch into the end shot's framing, with the racer.
+  auto* framing = eng.FindObjectByName("Finishers");
+  ASSERT_TRUE(framing);
+  std::set<std::string> framed;
+  for (const engine::TargetGroupMember& m : framing->GetComponent<engine::TargetGroup>()->members)
+    if (m.target) framed.insert(m.target->gameObject().Name());
+  EXPECT_EQ(framed, (std::set<std::string>{human->gameObject().Name(), "Arch"}));
   eng.RunFrames(8 * 50);
   auto* rb = human->GetComponent<engine::Rigidbody>();
   const glm::vec3 v = rb->velocity();
@@ -305,6 +314,17 @@ TEST_F(LevelRun, PastTheFinishTheHumansRacerRollsToAStopInTheEndCamerasShot) {
   ASSERT_TRUE(camera);
   EXPECT_TRUE(camera->ActiveInHierarchy());
   EXPECT_LT(camera->transform().position().z, wall - 1) << "the end camera is on the racer's side of the wall";
+  // It looks back from above and in front, clear of the banner, with the
+  // racer low in the picture, under the win screen's panel.
+  const glm::vec3 lens = engine::Camera::Main()->transform().position();
+  EXPECT_GT(lens.z, human->transform().position().z + 4);
+  EXPECT_GT(lens.y, 4.0f);
+  const glm::vec3 seen = engine::Camera::Main()->WorldToScreenPoint(human->transform().position());
+  EXPECT_GT(seen.z, 0);
+  EXPECT_GT(seen.x, 0);
+  EXPECT_LT(seen.x, 540);
+  EXPECT_GT(seen.y, 960 * 0.7f);
+  EXPECT_LT(seen.y, 960 * 0.92f) << "above the banner strip";
 }
 
 int LevelCount() {

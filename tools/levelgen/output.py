@@ -131,8 +131,12 @@ def level(name, pal, length, elements, gates, forks, ai, kinds, seed, piles=(), 
     objs.append(place("StartGate", pal, [0, 0, 3.2], name="Start Gate"))
     objs.append(checker_strip("Finish Line", pal, length))
     # Stretched upward so the banner clears the chase camera as it crosses.
-    objs.append({"template": "templates/Finish.json", "name": "Finish", "position": [0, 0, length],
-                 "scale": [1, 1.9, 1]})
+    # Crossing the line brings the arch into the end shot's framing; rolling
+    # on past the arch's own trigger in the run-out takes it out again.
+    end_shot = {"cameraSpeedLines": {"ref": "cameras/End Level View", "component": "CameraSpeedLines"}}
+    objs.append({"template": "templates/Finish.json", "id": "finish", "name": "Finish", "position": [0, 0, length],
+                 "scale": [1, 1.9, 1],
+                 "overrides": {"AddCameraTarget": end_shot, "Arch:RemoveCameraTarget": end_shot}})
     for kind, x, z in elements:
         objs.append(element(kind, x, z, pal))
     for z, left, right in gates:
@@ -150,12 +154,12 @@ def level(name, pal, length, elements, gates, forks, ai, kinds, seed, piles=(), 
         objs.append(banding_object(banding))
     # The rig stands on the player's grid slot, turned a little so the
     # opening shot looks down the track rather than into the scenery.
-    objs.append({"template": "templates/LevelCameras.json", "name": "Level Cameras", "position": [-1.5, 0, 0],
+    objs.append({"template": "templates/LevelCameras.json", "id": "cameras", "name": "Level Cameras",
+                 "position": [-1.5, 0, 0],
                  "rotation": [0, 24, 0],
                  "overrides": {"CamerasManager": {"_player": {"ref": "human", "component": "Player"}},
-                               # The end shot looks back at the racer, over the road and short of the run-out's end.
-                               "End Level View:VirtualCamera": {"lookAt": {"ref": "human"},
-                                                                "confineMax": [4.4, 60, length + RUNOUT - 6]}}})
+                               # The end shot frames the finishers, over the road and short of the run-out's end.
+                               "End Level View:VirtualCamera": {"confineMax": [4.4, 60, length + RUNOUT - 6]}}})
     objs.append({"template": "templates/LevelHUD.json", "name": "Level HUD"})
     objs += finish_dressing(pal, length)
     objs.append(scenery(pal, length, rng, kinds, clear=clear_boxes(length)))

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/Input.h"
+
 using cameratest::CameraFixture;
 using engine::FollowSpace;
 using engine::VirtualCamera;
@@ -141,6 +143,47 @@ TEST_F(VirtualCameraTest, TargetGroupSitsAtTheWeightedAverageAndCamerasSeeItThat
   eng.Frame();
   EXPECT_EQ(groupObject->transform().position(), glm::vec3(7, 7, 7));  // empty: stays put
   EXPECT_EQ(group->BoundingRadius(), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A framing shot backs off along its offset until the whole group fits the
+// lens, and no nearer than its offset when the group is small.
+TEST_F(VirtualCameraTest, AFramingShotBacksOffUntilTheGroupFits) {
+  engine::Input::SetScreenSize(540, 960);
+  VirtualCamera* v = Shot("Finish Shot", 10, {0, 0, 0});
+  engine::GameObject* groupObject = eng.CreateObject("Finishers");
+  auto* group = groupObject->AddComponent<engine::TargetGroup>();
+  v->follow = &groupObject->transform();
+  v->lookAt = &groupObject->transform();
+  v->followOffset = {0, 3, 4};  // 5 long
+  v->frameGroup = true;
+  v->framePadding = 1.0f;
+  v->fieldOfView = 60;
+  auto* a = &eng.CreateObject("A")->transform();
+  auto* b = &eng.CreateObject("B")->transform();
+  a->SetPosition({0, 0, 0});
+  b->SetPosition({0, 0, 0.5f});
+  group->AddMember(a, 1, 0.5f);
+  group->AddMember(b, 1, 0.5f);
+  eng.Frame();
+  EXPECT_NEAR(glm::length(v->transform().position() - group->Center()), 5.0f, 1e-3f) << "small group: the offset";
+
+  b->SetPosition({0, 0, 20});  // centre at z 10, radius 10.5
+  eng.Frame();
+  const float across = std::tan(glm::radians(30.0f)) * 540.0f / 960.0f;  // a portrait lens is narrow across
+  const glm::vec3 from = v->transform().position() - group->Center();
+  EXPECT_NEAR(glm::length(from), 10.5f / across, 1e-2f);
+  EXPECT_NEAR(from.y / from.z, 3.0f / 4.0f, 1e-4f) << "along the offset";
+
+  v->maxFrameDistance = 12;
+  eng.Frame();
+  EXPECT_NEAR(glm::length(v->transform().position() - group->Center()), 12.0f, 1e-3f) << "never farther than the cap";
+  v->frameGroup = false;
+  eng.Frame();
+  EXPECT_NEAR(glm::length(v->transform().position() - group->Center()), 5.0f, 1e-3f);
 }
 
 }  // namespace

@@ -125,6 +125,29 @@ TEST_F(SceneTest, SpawnedCopiesReferToTheirOwnObjects) {
   EXPECT_EQ(first, (std::vector<std::string>{"root:create", "wheel:create", "root:enable", "wheel:enable"}));
 }
 
+// A placed template's own objects are reached by a path below the placement's id.
+TEST_F(SceneTest, AReferenceReachesBelowAPlacedTemplateByPath) {
+  engine::Assets::Put<engine::ObjectTemplate>("templates/Rig.json",
+                                              engine::ObjectTemplate::FromJson(engine::Json::parse(kTemplate), "templates/Rig.json"));
+  auto scene = engine::ObjectTemplate::FromJson(engine::Json::parse(R"({"objects": [{"name": "Level", "children": [
+    {"template": "templates/Rig.json", "id": "rig", "name": "Placed"},
+    {"name": "User", "components": [{"type": "Probe", "buddy": {"ref": "rig/Wheel"},
+                                     "buddyProbe": {"ref": "rig/Wheel", "component": "Probe"}}]}]}]})"),
+                                                "scene.json");
+  engine::GameObject* level = eng.Spawn(*scene);
+  Probe* user = level->transform().Find("User")->GetComponent<Probe>();
+  engine::Transform* wheel = level->transform().Find("Placed/Wheel");
+  ASSERT_TRUE(user && wheel);
+  EXPECT_EQ(user->buddy.Get(), &wheel->gameObject());
+  EXPECT_EQ(user->buddyProbe.Get(), wheel->GetComponent<Probe>());
+
+  auto wrong = engine::ObjectTemplate::FromJson(engine::Json::parse(R"({"objects": [{"name": "Level", "children": [
+    {"template": "templates/Rig.json", "id": "rig", "name": "Placed"},
+    {"name": "User", "components": [{"type": "Probe", "buddy": {"ref": "rig/Tyre"}}]}]}]})"),
+                                                "bad.json");
+  EXPECT_THROW(eng.Spawn(*wrong), engine::ContentError) << "a path to nothing is an error";
+}
+
 TEST_F(SceneTest, ContentErrorsNameFileObjectAndField) {
   struct Case { const char* json; const char* where; };
   for (Case c : {Case{R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "unknown component type"},
