@@ -195,7 +195,7 @@ int Run(const Options& o) {
         .fps = o.fps.value_or(60), .alwaysCap = o.fps.has_value(), .vsync = window->VsyncRequested(),
         .refreshHz = window->RefreshRate()});
   }
-  engine::MainLoop::Run([run] { return run->Step(); }, run->pacer.get());
+  engine::MainLoop::Run([run] { return run->Step(); }, run->pacer.get(), &run->engine.Subsystem<engine::Platform>());
   return run->exitCode;
 }
 

@@ -11,7 +11,11 @@ bool FramePacer::VsyncHolds() const {
   return *std::min_element(recent_.begin(), recent_.end()) >= 0.75 * refresh;
 }
 
-double FramePacer::WaitAfter(double busySeconds) {
+double FramePacer::WaitAfter(double busySeconds, bool presented) {
+  if (!presented) {
+    const int rate = p_.fps > 0 ? p_.fps : p_.refreshHz > 0 ? p_.refreshHz : 60;
+    return std::max(0.0, 1.0 / rate - busySeconds);
+  }
   recent_[static_cast<std::size_t>(seen_ % kWindow)] = busySeconds;
   ++seen_;
   if (seen_ >= 2 * kWindow) seen_ -= kWindow;  // keeps counting without overflowing, still >= kWindow

@@ -7,6 +7,11 @@
 //
 // Whether vsync works is seen, not believed: it holds when no recent frame
 // (its work and presenting) took much less than one refresh.
+//
+// A frame that presented nothing (a still screen: the picture did not
+// change) has no vsync to wait on: it waits out the rest of a frame at the
+// cap, or of one refresh without a cap, and does not count as a sign
+// that vsync fails.
 #include <array>
 
 namespace engine {
@@ -24,7 +29,7 @@ class FramePacer {
 
   // Seconds to wait after a frame whose work and presenting took
   // `busySeconds`, before the next frame begins.
-  double WaitAfter(double busySeconds);
+  double WaitAfter(double busySeconds, bool presented = true);
   bool VsyncHolds() const;
   const FramePacing& Pacing() const { return p_; }
 

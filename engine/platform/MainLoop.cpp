@@ -1,6 +1,7 @@
 #include "engine/platform/MainLoop.h"
 
 #include "engine/platform/FramePacer.h"
+#include "engine/platform/Platform.h"
 
 #ifndef __EMSCRIPTEN__
 #include <chrono>
@@ -22,7 +23,7 @@ namespace engine {
 
 #ifndef __EMSCRIPTEN__
 
-void MainLoop::Run(const Step& step, FramePacer* pacer) {
+void MainLoop::Run(const Step& step, FramePacer* pacer, Platform* platform) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point began = Clock::now();
   long long frames = 0;
@@ -32,9 +33,13 @@ void MainLoop::Run(const Step& step, FramePacer* pacer) {
     ++frames;
     if (!pacer) continue;
     const double busy = std::chrono::duration<double>(Clock::now() - start).count();
-    const double wait = pacer->WaitAfter(busy);
-    if (wait > 0)
-      std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(busy + wait)));
+    const bool presented = !platform || platform->PresentedSinceAsked();
+    const double wait = pacer->WaitAfter(busy, presented);
+    if (wait <= 0) continue;
+    const Clock::time_point until =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(busy + wait));
+    if (presented) std::this_thread::sleep_until(until);
+    else platform->WaitForInput(std::chrono::duration<double>(until - Clock::now()).count());
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
   if (pacer && seconds > 0)
@@ -72,7 +77,7 @@ void Iterate() {
 
 }  // namespace
 
-void MainLoop::Run(const Step& step, FramePacer*) {
+void MainLoop::Run(const Step& step, FramePacer*, Platform*) {
   Current() = step;
   // Frame rate 0: the browser's animation frames. The last argument leaves
   // the rest of the caller's code unrun, as an endless loop would, and

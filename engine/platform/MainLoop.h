@@ -15,6 +15,7 @@
 namespace engine {
 
 class FramePacer;
+class Platform;
 
 class MainLoop {
  public:
@@ -22,7 +23,9 @@ class MainLoop {
 
   // Calls `step` until it returns false; with a pacer, waits between steps
   // as it says (the browser paces its own animation frames and ignores it).
-  static void Run(const Step& step, FramePacer* pacer = nullptr);
+  // With a platform, a step that presented nothing new waits for input or
+  // the next frame, whichever comes first.
+  static void Run(const Step& step, FramePacer* pacer = nullptr, Platform* platform = nullptr);
 };
 
 }  // namespace engine

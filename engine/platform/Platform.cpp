@@ -7,8 +7,10 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -189,6 +191,26 @@ void Platform::SetBackground(bool background) {
   backgroundChanged.Invoke(background);
 }
 
+bool Platform::PresentedSinceAsked() {
+  auto window = window_.lock();
+  if (!window) return true;
+  const std::uint64_t now = window->PresentCount();
+  const bool presented = now != presentsSeen_;
+  presentsSeen_ = now;
+  return presented;
+}
+
+void Platform::WaitForInput(double seconds) {
+  if (!(seconds > 0)) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  // Whole milliseconds with the window system (an event ends the wait
+  // early and stays queued), the rest asleep.
+  const int ms = static_cast<int>(seconds * 1000.0);
+  if (!window_.expired() && ms > 0 && SDL_WaitEventTimeout(nullptr, ms) == 1) return;
+  std::this_thread::sleep_until(until);
+}
+
 void Platform::BeginFrame() {
   if (!window_.expired()) PumpEvents();
 }
@@ -218,6 +240,9 @@ void Platform::PumpEvents() {
       case SDL_APP_WILLENTERFOREGROUND:
       case SDL_APP_DIDENTERFOREGROUND: SetBackground(false); break;
       case SDL_WINDOWEVENT:
+        // Anything the window system does to the window may have cost it
+        // its picture; a still screen would otherwise not draw it again.
+        window->Damage();
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED: {
             const GameArea now = window->Area();

@@ -67,6 +67,15 @@ class Platform final : public EngineSubsystem {
   // where there is neither. Strength 0..1.
   void Rumble(float strength, float seconds);
 
+  // ---- pacing --------------------------------------------------------------------
+  // Whether the window presented a frame since the last call (true without
+  // a window: nothing tells otherwise).
+  bool PresentedSinceAsked();
+  // Sleeps up to `seconds`, waking as soon as input or a window event
+  // arrives (it stays queued for the next frame): a still screen answers a
+  // touch at once without drawing in between.
+  void WaitForInput(double seconds);
+
   void BeginFrame() override;
 
   // The platform of the current engine, or null.
@@ -81,6 +90,7 @@ class Platform final : public EngineSubsystem {
   bool quitRequested_ = false;
   bool focused_ = true;
   bool background_ = false;
+  std::uint64_t presentsSeen_ = 0;
 };
 
 }  // namespace engine

@@ -92,7 +92,10 @@ void Window::SetSize(int width, int height) { SDL_SetWindowSize(native_->window,
 
 void Window::MakeCurrent() { SDL_GL_MakeCurrent(native_->window, native_->context); }
 
-void Window::Present() { SDL_GL_SwapWindow(native_->window); }
+void Window::Present() {
+  SDL_GL_SwapWindow(native_->window);
+  ++presents_;
+}
 
 bool Window::SetSwapInterval(int interval) {
   const bool ok = SDL_GL_SetSwapInterval(interval) == 0;

@@ -4,6 +4,7 @@
 // With `offscreen` (or SDL_VIDEODRIVER=offscreen) there is no window system
 // at all and the context renders through EGL: screenshots and tests on
 // machines without a display.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -55,6 +56,17 @@ class Window {
 
   void MakeCurrent();
   void Present();
+  // Frames presented so far.
+  std::uint64_t PresentCount() const { return presents_; }
+  // The window system may have lost what the window showed (uncovered,
+  // resized, shown again): the next frame is drawn whole, even if it shows
+  // nothing new.
+  void Damage() { damaged_ = true; }
+  bool TakeDamage() {
+    const bool was = damaged_;
+    damaged_ = false;
+    return was;
+  }
   // 1 waits for the display's refresh, 0 does not; false where the driver refuses.
   bool SetSwapInterval(int interval);
   int SwapInterval() const;
@@ -80,6 +92,8 @@ class Window {
   WindowOptions options_;
   std::uint64_t contextId_ = 0;
   bool vsync_ = false;
+  bool damaged_ = true;
+  std::uint64_t presents_ = 0;
 };
 
 }  // namespace engine

@@ -1,27 +1,27 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
-#include "engine/render/PngFile.h"
-#include "engine/render/RenderSettings.h"
+#include "engine/render/FrameGovernor.h"
+#include "engine/render/SceneHold.h"
+#include "engine/render/detail/Compositor.h"
 #include "engine/render/detail/Gl.h"
-#include "engine/render/detail/GpuCommon.h"
-#include "engine/render/detail/ScenePass.h"
-#include "engine/render/detail/UiPass.h"
-
+#include "engine/render/detail/RenderSystemImpl.h"
 
 namespace engine {
 
-struct RenderSystem::Impl {
-  detail::TextureCache textures;
-  detail::ScenePass scene;
-  detail::UiPass ui;
-  bool ready = false;  // GL objects exist in the window's context
-};
+namespace {
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 RenderSystem::RenderSystem() : impl_(std::make_unique<Impl>()) {}
 
@@ -51,11 +51,12 @@ bool RenderSystem::Open(std::shared_ptr<Window> window) {
   window_->MakeCurrent();
   const char* missing = nullptr;
   if (!gl::Load(Window::GlProcAddress(), &missing)) return Fail(std::string("OpenGL ES function missing: ") + missing);
-  impl_->textures = detail::TextureCache(window_->ContextId());
-  impl_->textures.Init();
   impl_->ready = true;
   std::string error;
-  if (!impl_->scene.Init(error) || !impl_->ui.Init(error)) return Fail(error);
+  if (!impl_->compositor.Init(window_->ContextId(), window_->Options().msaa > 1, error)) return Fail(error);
+  // Frames may take the display's frame time.
+  const int hz = window_->RefreshRate();
+  impl_->governor = FrameGovernor({.budget = 1.0 / (hz > 0 ? hz : 60)});
   Input::SetScreenSize(Width(), Height());
   Log::Infof("renderer: {} ({}), {}x{}", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)),
              reinterpret_cast<const char*>(gl::GetString(GL_VERSION)), Width(), Height());
@@ -67,9 +68,7 @@ void RenderSystem::Close() {
   if (!window_) return;
   if (impl_->ready) {
     window_->MakeCurrent();
-    impl_->scene.Destroy();
-    impl_->ui.Destroy();
-    impl_->textures.Destroy();
+    impl_->compositor.Destroy();
     impl_->ready = false;
   }
   // The window closes with its last owner: the renderer is the one that keeps it.
@@ -94,81 +93,49 @@ RenderSystem* RenderSystem::Current() {
   return rs && rs->IsOpen() ? rs : nullptr;
 }
 
-void RenderSystem::DrawFrame() {
-  stats_ = {};
+void RenderSystem::SetRenderScale(RenderScale scale) {
+  scale.fixed = std::clamp(scale.fixed, RenderScale::kLowest, 1.0f);
+  if (scale.automatic && !scale_.automatic) impl_->governor.Reset(1.0f);
+  scale_ = scale;
+}
+
+void RenderSystem::RedrawAll() { impl_->compositor.Forget(); }
+
+float RenderSystem::SceneScale() const { return scale_.automatic ? impl_->governor.Scale() : scale_.fixed; }
+
+FrameShown RenderSystem::DrawFrame(bool force) {
   window_->MakeCurrent();
-  impl_->textures.ReleaseDead();
-  const GameArea area = window_->Area();
-  const glm::ivec2 drawable = window_->DrawableSize();
-  const int w = area.width, h = area.height;
-  // GL counts rows from the bottom.
-  const glm::ivec2 corner(area.x, drawable.y - area.y - area.height);
-  const bool bars = w != drawable.x || h != drawable.y;
-  if (bars) {
-    // Black beside the picture; the scene's own clears keep to the picture.
-    gl::Disable(GL_SCISSOR_TEST);
-    gl::ClearColor(0, 0, 0, 1);
-    gl::Clear(GL_COLOR_BUFFER_BIT);
-    gl::Enable(GL_SCISSOR_TEST);
-    gl::Scissor(corner.x, corner.y, w, h);
-  }
-  gl::Viewport(corner.x, corner.y, w, h);
-  if (const Camera* camera = Camera::Main()) {
-    impl_->scene.Draw(*camera, w, h, stats_, impl_->textures);
-  } else {
-    // No camera: an empty background, like a phone's splash colour.
-    const RenderSettings& look = RenderSettings::Current();
-    gl::ClearColor(look.skyHorizonColor.r, look.skyHorizonColor.g, look.skyHorizonColor.b, 1);
-    gl::DepthMask(GL_TRUE);
-    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
-  if (bars) gl::Disable(GL_SCISSOR_TEST);
-  impl_->ui.Draw(w, h, corner, stats_, impl_->textures);
+  if (window_->TakeDamage()) impl_->compositor.WindowLost();
+  lastFrame_ = impl_->compositor.Compose(Camera::Main(), window_->Area(), window_->DrawableSize(), SceneScale(),
+                                         SceneHold::Any(), force, stats_);
+  return lastFrame_;
+}
+
+void RenderSystem::BeginFrame() {
+  // The frame before, from its start to its picture done (presented, or
+  // finished for a benchmark): what the governor steers by.
+  Impl& m = *impl_;
+  if (m.timed && scale_.automatic) m.governor.Observe(m.frameEnd - m.frameStart);
+  m.timed = false;
+  m.frameStart = Now();
 }
 
 void RenderSystem::Render() {
   if (!IsOpen()) return;
-  DrawFrame();
+  const FrameShown shown = DrawFrame(false);
+  if (shown == FrameShown::Unchanged) return;
   if (present) window_->Present();
+  // A picture drawn but not shown is not what the window holds.
+  else impl_->compositor.WindowLost();
+  // Only frames that drew their scene say what the scene costs.
+  impl_->frameEnd = Now();
+  impl_->timed = shown == FrameShown::Drawn && impl_->frameStart > 0;
 }
 
 void RenderSystem::Finish() {
-  if (IsOpen()) gl::Finish();
-}
-
-std::shared_ptr<Texture> RenderSystem::ReadPixels() {
-  if (!IsOpen()) return nullptr;
-  DrawFrame();
-  // What the window shows, bars and all.
-  const glm::ivec2 drawable = window_->DrawableSize();
-  const int w = drawable.x, h = drawable.y;
-  auto image = std::make_shared<Texture>(w, h);
-  std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * h * 4);
-  gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
-  gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-  auto& px = image->Pixels();
-  const std::size_t stride = static_cast<std::size_t>(w) * 4;
-  for (int y = 0; y < h; ++y) {
-    std::copy_n(&rows[static_cast<std::size_t>(h - 1 - y) * stride], stride, &px[static_cast<std::size_t>(y) * stride]);
-    for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4 + 3] = 255;
-  }
-  return image;
-}
-
-bool RenderSystem::Screenshot(const std::string& path) {
-  auto image = ReadPixels();
-  if (!image) {
-    Log::Errorf("screenshot '{}': no picture, the renderer is not open", path);
-    return false;
-  }
-  try {
-    WritePngFile(path, image->Width(), image->Height(), image->Pixels().data());
-  } catch (const Failure& e) {
-    Log::Errorf("screenshot {} not written: {}", path, e.what());
-    return false;
-  }
-  return true;
+  if (!IsOpen()) return;
+  gl::Finish();
+  if (impl_->timed) impl_->frameEnd = Now();
 }
 
 }  // namespace engine
-

@@ -11,6 +11,13 @@
 // events are pumped with every frame. With SDL_VIDEODRIVER=offscreen there
 // is no window on screen but the picture is still drawn and can be read
 // (tests, screenshots on machines without a display).
+//
+// The UI is always drawn at the window's resolution; the 3D scene under it
+// at a share of it (RenderScale), fixed or picked each frame by a frame
+// governor from how long frames take. A frame whose picture is the one the
+// window already shows is not drawn (a paused game costs next to nothing),
+// and a scene that stands still under a changing card is drawn once and
+// kept.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +28,23 @@
 #include "engine/render/Sprite.h"
 
 namespace engine {
+
+// The 3D scene's resolution as a share of the window's, on each side.
+struct RenderScale {
+  static constexpr float kLowest = 0.5f;
+  bool automatic = false;  // the frame governor picks it, kLowest..1
+  float fixed = 1.0f;      // otherwise this, kLowest..1
+  static RenderScale Auto() { return {true, 1.0f}; }
+  static RenderScale Fixed(float share) { return {false, share}; }
+  friend bool operator==(const RenderScale&, const RenderScale&) = default;
+};
+
+// What a frame did to the window.
+enum class FrameShown {
+  Drawn,      // scene and UI drawn
+  SceneKept,  // the scene as kept from an earlier frame, the UI drawn over it
+  Unchanged,  // nothing drawn: the window shows this picture already
+};
 
 struct RenderStats {
   int drawCalls = 0;
@@ -58,12 +82,24 @@ class RenderSystem : public EngineSubsystem {
   // (an old file at the path is then kept).
   bool Screenshot(const std::string& path);
 
+  // What the picture holds, as last drawn.
   const RenderStats& Stats() const { return stats_; }
+  FrameShown LastFrame() const { return lastFrame_; }
+  // The next frame is drawn whole, as in a new window: for a change the
+  // picture's inputs do not show.
+  void RedrawAll();
+
+  // Out of range shares are brought into kLowest..1.
+  void SetRenderScale(RenderScale scale);
+  RenderScale GetRenderScale() const { return scale_; }
+  // The share the scene is drawn at now.
+  float SceneScale() const;
   // Blocks until the GPU has finished every command given so far (timing).
   void Finish();
   // Set to skip presenting (benchmarks that time only the drawing).
   bool present = true;
 
+  void BeginFrame() override;
   void Render() override;
 
   // The open render system of the current engine, or null.
@@ -71,12 +107,14 @@ class RenderSystem : public EngineSubsystem {
 
  private:
   bool Fail(std::string why);
-  void DrawFrame();
+  FrameShown DrawFrame(bool force);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::shared_ptr<Window> window_;
   std::string error_;
   RenderStats stats_;
+  FrameShown lastFrame_ = FrameShown::Drawn;
+  RenderScale scale_;
 };
 
 }  // namespace engine

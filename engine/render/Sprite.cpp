@@ -89,7 +89,12 @@ void Texture::SetPixel(int x, int y, Color c) {
   p[1] = ToByte(c.g);
   p[2] = ToByte(c.b);
   p[3] = ToByte(c.a);
-  ++version_;
+  version_ = NextVersion();
+}
+
+std::uint64_t Texture::NextVersion() {
+  static std::uint64_t counter = 0;
+  return ++counter;
 }
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& path) {

@@ -48,11 +48,13 @@ class Texture {
   int Width() const { return width_; }
   int Height() const { return height_; }
   // RGBA8, rows top to bottom.
-  std::vector<std::uint8_t>& Pixels() { ++version_; return pixels_; }
+  std::vector<std::uint8_t>& Pixels() { version_ = NextVersion(); return pixels_; }
   const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
   Color GetPixel(int x, int y) const;
   void SetPixel(int x, int y, Color c);
-  std::uint64_t Version() const { return version_; }  // changes on pixel edits
+  // Changes on pixel edits; no two textures share one, so it names the
+  // picture (a frame that draws the same versions draws the same images).
+  std::uint64_t Version() const { return version_; }
   // Bilinear filtering when drawn scaled (off for pixel-exact icons).
   bool smooth = true;
 
@@ -90,7 +92,8 @@ class Texture {
  private:
   int width_, height_;
   std::vector<std::uint8_t> pixels_;
-  std::uint64_t version_ = 1;
+  std::uint64_t version_ = NextVersion();
+  static std::uint64_t NextVersion();
 };
 
 // GPU handles of destroyed textures, with the context they belong to; the

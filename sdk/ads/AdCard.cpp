@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/Engine.h"
+#include "engine/render/SceneHold.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiButton.h"
@@ -163,6 +164,8 @@ void Build() {
   // ---- the card ----
   GameObject* advert = Node("Advert", root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   b.card = advert;
+  // It covers the game whole: the scene under it need not be drawn again.
+  advert->AddComponent<engine::SceneHold>();
   Fill(Node("Backdrop", advert, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), Hex(0x070b18f2), 0, true);
   GameObject* card = Node("Card", advert, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {920, 1480});
   Fill(card, Hex(0x0f4c5cff), 56, true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -43,20 +44,26 @@ struct Frustum {
 
 // Orders a bucket's instances by distance of their origin from the eye: near
 // first for opaque ones, far first for blended ones.
-void SortByDistance(std::vector<float>& data, glm::vec3 eye, bool farFirst) {
+void SortByDistance(std::vector<float>& data, glm::vec3 eye, bool farFirst, std::vector<std::pair<float, std::size_t>>& order,
+                    std::vector<float>& sorted) {
   const std::size_t n = data.size() / kInstanceFloats;
   if (n < 2) return;
-  std::vector<std::pair<float, std::size_t>> order(n);
+  order.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const float* m = &data[i * kInstanceFloats + 12];
     glm::vec3 d = glm::vec3(m[0], m[1], m[2]) - eye;
     order[i] = {farFirst ? -glm::dot(d, d) : glm::dot(d, d), i};
   }
   std::sort(order.begin(), order.end());
-  std::vector<float> sorted(data.size());
+  sorted.resize(data.size());
   for (std::size_t i = 0; i < n; ++i)
     std::copy_n(&data[order[i].second * kInstanceFloats], kInstanceFloats, &sorted[i * kInstanceFloats]);
   data.swap(sorted);
+}
+
+template <class T>
+bool SameFloats(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 }  // namespace
@@ -179,46 +186,104 @@ void ScenePass::Destroy() {
   *this = ScenePass();
 }
 
-void ScenePass::Draw(const Camera& camera, int width, int height, RenderStats& stats, TextureCache& textures) {
+bool ScenePicture::SameAs(const ScenePicture& o) const {
+  static_assert(sizeof(Uniforms) % sizeof(float) == 0, "uniforms are plain floats");
+  if (std::memcmp(&u, &o.u, sizeof u) != 0) return false;
+  if (!SameFloats(shadows, o.shadows) || !SameFloats(particles, o.particles)) return false;
+  if (texturedCount != o.texturedCount) return false;
+  for (std::size_t i = 0; i < texturedCount; ++i) {
+    const Textured &a = texturedParticles[i], &b = o.texturedParticles[i];
+    if (a.texture != b.texture || a.textureVersion != b.textureVersion || !SameFloats(a.data, b.data)) return false;
+  }
+  // Buckets in use, in drawing order; the empty ones draw nothing.
+  auto next = [](const std::vector<Bucket>& list, std::size_t& i) {
+    while (i < list.size() && list[i].data.empty()) ++i;
+    return i < list.size() ? &list[i++] : nullptr;
+  };
+  std::size_t i = 0, j = 0;
+  for (;;) {
+    const Bucket* a = next(buckets, i);
+    const Bucket* b = next(o.buckets, j);
+    if (!a || !b) return a == b;
+    if (a->mesh != b->mesh || a->texture != b->texture || a->textureVersion != b->textureVersion ||
+        a->translucent != b->translucent || a->twoTone != b->twoTone || !SameFloats(a->data, b->data))
+      return false;
+  }
+}
+
+bool ScenePass::Gather(const Camera* camera, int width, int height) {
+  current = 1 - current;
+  ScenePicture& pic = picture();
+  ScenePicture::Uniforms& u = pic.u;
+  u = {};
+  for (auto& b : pic.buckets) b.data.clear();
+  pic.shadows.clear();
+  pic.particles.clear();
+  pic.texturedCount = 0;
   const RenderSettings& look = RenderSettings::Current();
+  if (!camera) {
+    // No camera: an empty background, like a phone's splash colour.
+    u.clear = glm::vec4(Rgb(look.skyHorizonColor), 1.0f);
+  } else {
+    Gather(*camera, width, height, look);
+  }
+  const bool same = !forgotten && pic.SameAs(previous());
+  forgotten = false;
+  return same;
+}
+
+void ScenePass::Gather(const Camera& camera, int width, int height, const RenderSettings& look) {
+  ScenePicture& pic = picture();
+  ScenePicture::Uniforms& u = pic.u;
+  u.hasCamera = 1;
   const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
   const glm::mat4 view = camera.ViewMatrix();
   const glm::mat4 proj = camera.ProjectionMatrix(aspect);
-  const glm::mat4 viewProj = proj * view;
-  const glm::vec3 eye = camera.transform().position();
+  const glm::mat4 viewProj = u.viewProj = proj * view;
+  const glm::vec3 eye = u.eye = camera.transform().position();
   const Frustum frustum(viewProj);
+  u.cameraRotation = glm::mat3_cast(camera.transform().rotation());
+  u.right = u.cameraRotation[0];
+  u.up = u.cameraRotation[1];
+  const glm::vec3 right = u.right, up = u.up;
 
   // The sky covers every pixel the scene leaves, so only depth needs clearing then.
-  Color clear = camera.clearColor;
-  gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
-  gl::DepthMask(GL_TRUE);
-  gl::Clear(look.skyGradient ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  u.clear = glm::vec4(camera.clearColor.r, camera.clearColor.g, camera.clearColor.b, 1.0f);
+  u.skyGradient = look.skyGradient ? 1.0f : 0.0f;
 
   // Light: the scene's sun, or a soft default from above and behind.
   const Light* light = Light::Main();
-  glm::vec3 lightDir = light ? light->Direction() : glm::normalize(glm::vec3(0.35f, -1.0f, 0.55f));
-  glm::vec3 lightColor = light ? Scale(light->color, light->intensity) : glm::vec3(1.0f, 0.97f, 0.9f);
-  glm::vec3 ambientSky = light ? Rgb(light->ambientColor) : glm::vec3(0.66f, 0.72f, 0.82f);
-  glm::vec3 ambientGround = light ? Rgb(light->ambientGroundColor) : glm::vec3(0.50f, 0.46f, 0.42f);
+  const glm::vec3 lightDir = u.lightDir = light ? light->Direction() : glm::normalize(glm::vec3(0.35f, -1.0f, 0.55f));
+  u.lightColor = light ? Scale(light->color, light->intensity) : glm::vec3(1.0f, 0.97f, 0.9f);
+  u.ambientSky = light ? Rgb(light->ambientColor) : glm::vec3(0.66f, 0.72f, 0.82f);
+  u.ambientGround = light ? Rgb(light->ambientGroundColor) : glm::vec3(0.50f, 0.46f, 0.42f);
   float shadowStrength = light ? light->shadowStrength : 0.5f;
-  glm::vec2 fog = look.fog && look.fogEnd > look.fogStart ? glm::vec2(look.fogStart, 1.0f / (look.fogEnd - look.fogStart))
-                                                          : glm::vec2(1e30f, 0.0f);
-  glm::vec3 fogColor = Rgb(look.fogColor);
+  u.fog = look.fog && look.fogEnd > look.fogStart ? glm::vec2(look.fogStart, 1.0f / (look.fogEnd - look.fogStart))
+                                                  : glm::vec2(1e30f, 0.0f);
+  u.fogColor = Rgb(look.fogColor);
+  if (look.skyGradient) {
+    float ty = std::tan(glm::radians(glm::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    u.tanHalfFov = {ty * aspect, ty};
+    u.skyTop = Rgb(look.skyTopColor);
+    u.skyHorizon = Rgb(look.skyHorizonColor);
+    u.skyGround = look.fog ? Rgb(look.fogColor) : u.skyHorizon;
+  }
 
   // Gather instances into buckets: one draw per mesh kind, texture and blend mode.
-  for (auto& b : buckets) b.data.clear();
-  shadows.clear();
   auto bucketFor = [&](PrimitiveMesh m, const Texture* tex, bool translucent, bool twoTone) -> std::vector<float>& {
-    for (auto& b : buckets)
-      if (b.mesh == m && b.texture == tex && b.translucent == translucent && b.twoTone == twoTone) return b.data;
-    buckets.push_back({m, tex, translucent, twoTone, {}});
-    return buckets.back().data;
+    const std::uint64_t version = tex ? tex->Version() : 0;
+    for (auto& b : pic.buckets)
+      if (b.mesh == m && b.texture == tex && b.textureVersion == version && b.translucent == translucent &&
+          b.twoTone == twoTone)
+        return b.data;
+    pic.buckets.push_back({m, tex, version, translucent, twoTone, {}});
+    return pic.buckets.back().data;
   };
   static const Material fallback;
   // Past the fog's end a piece is the fog's colour all over, the colour the
   // sky has at the horizon behind it: it is left out, so a long level costs
   // what the stretch in sight costs.
-  const glm::vec3 viewForward = camera.transform().forward();
+  const glm::vec3 viewForward = u.forward = camera.transform().forward();
   const float fogOut = look.fog && look.fogEnd > look.fogStart ? look.fogEnd : std::numeric_limits<float>::max();
   auto fogged = [&](glm::vec3 c, float r) { return glm::dot(c - eye, viewForward) - r >= fogOut; };
   for (MeshRenderer* r : MeshRenderer::All()) {
@@ -237,7 +302,8 @@ void ScenePass::Draw(const Camera& camera, int width, int height, RenderStats& s
       float sx = (bounds.extents.x * 2.0f + 0.5f) * 1.25f * spread, sz = (bounds.extents.z * 2.0f + 0.5f) * 1.2f * spread;
       if (frustum.Visible(at, std::max(sx, sz)) && !fogged(at, std::max(sx, sz))) {
         float fade = 1.0f / (1.0f + height * 0.35f);
-        shadows.insert(shadows.end(), {at.x, at.y, at.z, sx, 0.04f, 0.06f, 0.12f, shadowStrength * fade, 0.0f, sz / sx});
+        pic.shadows.insert(pic.shadows.end(),
+                           {at.x, at.y, at.z, sx, 0.04f, 0.06f, 0.12f, shadowStrength * fade, 0.0f, sz / sx});
       }
     }
     if (!seen) continue;
@@ -258,6 +324,66 @@ void ScenePass::Draw(const Camera& camera, int width, int height, RenderStats& s
     glm::vec4 uv = tex ? mat->sprite->UV() : glm::vec4(0, 0, 1, 1);
     out.insert(out.end(), {uv.x, uv.y, uv.z, uv.w});
   }
+  // Near objects first so hidden pixels fail the depth test early; the
+  // ground (planes) after everything standing on it.
+  std::stable_sort(pic.buckets.begin(), pic.buckets.end(), [](const ScenePicture::Bucket& x, const ScenePicture::Bucket& y) {
+    return (x.mesh == PrimitiveMesh::Plane) < (y.mesh == PrimitiveMesh::Plane);
+  });
+  for (auto& b : pic.buckets) SortByDistance(b.data, eye, b.translucent, order, sorted);
+
+  if (Engine* e = Engine::CurrentOrNull()) {
+    // Systems with the default look share one draw; textured ones draw alone.
+    for (ParticleSystem* ps : e->FindObjectsOfType<ParticleSystem>()) {
+      if (!ps->Enabled() || ps->ParticleCount() == 0 || !camera.Draws(ps->gameObject().Layer())) continue;
+      const Texture* tex = ps->material && ps->material->sprite ? ps->material->sprite->texture.get() : nullptr;
+      Color tint = ps->material ? ps->material->color() : Color::White();
+      std::vector<float>* outp = &pic.particles;
+      if (tex) {
+        if (pic.texturedCount == pic.texturedParticles.size()) pic.texturedParticles.push_back({});
+        ScenePicture::Textured& own = pic.texturedParticles[pic.texturedCount++];
+        own.texture = tex;
+        own.textureVersion = tex->Version();
+        own.data.clear();
+        outp = &own.data;
+      }
+      std::vector<float>& out = *outp;
+      for (const Particle& p : ps->Particles()) {
+        glm::vec3 at = ps->WorldPosition(p);
+        float size = ps->SizeOf(p);
+        if (!frustum.Visible(at, size)) continue;
+        Color c = ps->ColorOf(p);
+        float angle = glm::radians(p.rotation), stretch = 1.0f;
+        if (ps->stretch > 0.0f) {
+          // A streak: long along the motion as the camera sees it across
+          // its view, `stretch` seconds of travel longer than it is wide.
+          glm::vec3 v = ps->WorldVelocity(p);
+          glm::vec2 across(glm::dot(v, right), glm::dot(v, up));
+          float travel = glm::length(across) * ps->stretch;
+          if (travel > 1e-4f && size > 1e-4f) {
+            angle = std::atan2(-across.x, across.y);
+            stretch = 1.0f + travel / size;
+          }
+        }
+        out.insert(out.end(), {at.x, at.y, at.z, size, c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a,
+                               angle, stretch});
+      }
+      if (tex && out.empty()) --pic.texturedCount;
+    }
+  }
+}
+
+void ScenePass::Submit(RenderStats& stats, TextureCache& textures) {
+  const ScenePicture& pic = picture();
+  const ScenePicture::Uniforms& u = pic.u;
+  if (u.hasCamera <= 0) {
+    gl::ClearColor(u.clear.r, u.clear.g, u.clear.b, 1);
+    gl::DepthMask(GL_TRUE);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  gl::ClearColor(u.clear.r, u.clear.g, u.clear.b, 1.0f);
+  gl::DepthMask(GL_TRUE);
+  gl::Clear(u.skyGradient > 0 ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthFunc(GL_LEQUAL);
@@ -266,28 +392,21 @@ void ScenePass::Draw(const Camera& camera, int width, int height, RenderStats& s
   gl::FrontFace(GL_CCW);
   for (const MeshProgram& mesh : meshPrograms) {
     gl::UseProgram(mesh.id);
-    gl::UniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl::Uniform3f(mesh.lightDir, lightDir.x, lightDir.y, lightDir.z);
-    gl::Uniform3f(mesh.lightColor, lightColor.x, lightColor.y, lightColor.z);
-    gl::Uniform3f(mesh.ambientSky, ambientSky.x, ambientSky.y, ambientSky.z);
-    gl::Uniform3f(mesh.ambientGround, ambientGround.x, ambientGround.y, ambientGround.z);
-    gl::Uniform3f(mesh.eye, eye.x, eye.y, eye.z);
-    glm::vec3 forward = camera.transform().forward();
-    gl::Uniform3f(mesh.viewForward, forward.x, forward.y, forward.z);
-    gl::Uniform3f(mesh.fogColor, fogColor.x, fogColor.y, fogColor.z);
-    gl::Uniform2f(mesh.fog, fog.x, fog.y);
+    gl::UniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(u.viewProj));
+    gl::Uniform3f(mesh.lightDir, u.lightDir.x, u.lightDir.y, u.lightDir.z);
+    gl::Uniform3f(mesh.lightColor, u.lightColor.x, u.lightColor.y, u.lightColor.z);
+    gl::Uniform3f(mesh.ambientSky, u.ambientSky.x, u.ambientSky.y, u.ambientSky.z);
+    gl::Uniform3f(mesh.ambientGround, u.ambientGround.x, u.ambientGround.y, u.ambientGround.z);
+    gl::Uniform3f(mesh.eye, u.eye.x, u.eye.y, u.eye.z);
+    gl::Uniform3f(mesh.viewForward, u.forward.x, u.forward.y, u.forward.z);
+    gl::Uniform3f(mesh.fogColor, u.fogColor.x, u.fogColor.y, u.fogColor.z);
+    gl::Uniform2f(mesh.fog, u.fog.x, u.fog.y);
     gl::Uniform1i(mesh.tex, 0);
   }
   gl::ActiveTexture(GL_TEXTURE0);
 
-  // Near objects first so hidden pixels fail the depth test early; the
-  // ground (planes) after everything standing on it.
-  std::stable_sort(buckets.begin(), buckets.end(), [](const Bucket& x, const Bucket& y) {
-    return (x.mesh == PrimitiveMesh::Plane) < (y.mesh == PrimitiveMesh::Plane);
-  });
-  for (auto& b : buckets) SortByDistance(b.data, eye, b.translucent);
   auto drawBuckets = [&](bool translucent) {
-    for (auto& b : buckets) {
+    for (auto& b : pic.buckets) {
       if (b.translucent != translucent || b.data.empty()) continue;
       MeshGpu& m = meshes[static_cast<std::size_t>(b.mesh)];
       gl::UseProgram(meshPrograms[b.texture ? kTextured : b.twoTone ? kTwoTone : kPlain].id);
@@ -306,19 +425,15 @@ void ScenePass::Draw(const Camera& camera, int width, int height, RenderStats& s
   gl::Disable(GL_BLEND);
   drawBuckets(false);
 
-  if (look.skyGradient) {
+  if (u.skyGradient > 0) {
     gl::Disable(GL_CULL_FACE);
     gl::DepthMask(GL_FALSE);
     gl::UseProgram(sky.id);
-    glm::mat3 rot = glm::mat3_cast(camera.transform().rotation());
-    gl::UniformMatrix3fv(sky.cameraRotation, 1, GL_FALSE, glm::value_ptr(rot));
-    float ty = std::tan(glm::radians(glm::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
-    gl::Uniform2f(sky.tanHalfFov, ty * aspect, ty);
-    glm::vec3 top = Rgb(look.skyTopColor), horizon = Rgb(look.skyHorizonColor);
-    gl::Uniform3f(sky.top, top.x, top.y, top.z);
-    gl::Uniform3f(sky.horizon, horizon.x, horizon.y, horizon.z);
-    glm::vec3 ground = look.fog ? Rgb(look.fogColor) : horizon;
-    gl::Uniform3f(sky.ground, ground.x, ground.y, ground.z);
+    gl::UniformMatrix3fv(sky.cameraRotation, 1, GL_FALSE, glm::value_ptr(u.cameraRotation));
+    gl::Uniform2f(sky.tanHalfFov, u.tanHalfFov.x, u.tanHalfFov.y);
+    gl::Uniform3f(sky.top, u.skyTop.x, u.skyTop.y, u.skyTop.z);
+    gl::Uniform3f(sky.horizon, u.skyHorizon.x, u.skyHorizon.y, u.skyHorizon.z);
+    gl::Uniform3f(sky.ground, u.skyGround.x, u.skyGround.y, u.skyGround.z);
     gl::BindVertexArray(emptyVao);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
@@ -329,17 +444,15 @@ void ScenePass::Draw(const Camera& camera, int width, int height, RenderStats& s
   gl::Enable(GL_BLEND);
   gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl::DepthMask(GL_FALSE);
-  glm::mat3 camRot = glm::mat3_cast(camera.transform().rotation());
-  glm::vec3 right = camRot[0], up = camRot[1];
   for (const BillboardProgram& b : billboardPrograms) {
     gl::UseProgram(b.id);
-    gl::UniformMatrix4fv(b.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl::Uniform3f(b.eye, eye.x, eye.y, eye.z);
-    gl::Uniform3f(b.fogColor, fogColor.x, fogColor.y, fogColor.z);
-    gl::Uniform2f(b.fog, fog.x, fog.y);
+    gl::UniformMatrix4fv(b.viewProj, 1, GL_FALSE, glm::value_ptr(u.viewProj));
+    gl::Uniform3f(b.eye, u.eye.x, u.eye.y, u.eye.z);
+    gl::Uniform3f(b.fogColor, u.fogColor.x, u.fogColor.y, u.fogColor.z);
+    gl::Uniform2f(b.fog, u.fog.x, u.fog.y);
     gl::Uniform1i(b.tex, 0);
-    gl::Uniform3f(b.right, right.x, right.y, right.z);
-    gl::Uniform3f(b.up, up.x, up.y, up.z);
+    gl::Uniform3f(b.right, u.right.x, u.right.y, u.right.z);
+    gl::Uniform3f(b.up, u.up.x, u.up.y, u.up.z);
     gl::Uniform1f(b.softness, 0.6f);
   }
   const BillboardProgram& soft = billboardPrograms[0];
@@ -353,56 +466,25 @@ void ScenePass::Draw(const Camera& camera, int width, int height, RenderStats& s
     stats.instances += count;
     stats.triangles += count * 2;
   };
-  if (!shadows.empty()) {
+  if (!pic.shadows.empty()) {
     // Flat on the ground rather than facing the camera.
     gl::UseProgram(soft.id);
     gl::Uniform3f(soft.right, 1, 0, 0);
     gl::Uniform3f(soft.up, 0, 0, 1);
     gl::Uniform1f(soft.softness, 0.7f);
-    drawBillboards(shadows);
-    gl::Uniform3f(soft.right, right.x, right.y, right.z);
-    gl::Uniform3f(soft.up, up.x, up.y, up.z);
+    drawBillboards(pic.shadows);
+    gl::Uniform3f(soft.right, u.right.x, u.right.y, u.right.z);
+    gl::Uniform3f(soft.up, u.up.x, u.up.y, u.up.z);
     gl::Uniform1f(soft.softness, 0.6f);
   }
-  if (Engine* e = Engine::CurrentOrNull()) {
-    // Systems with the default look share one draw; textured ones draw alone.
-    particles.clear();
-    for (ParticleSystem* ps : e->FindObjectsOfType<ParticleSystem>()) {
-      if (!ps->Enabled() || ps->ParticleCount() == 0 || !camera.Draws(ps->gameObject().Layer())) continue;
-      const Texture* tex = ps->material && ps->material->sprite ? ps->material->sprite->texture.get() : nullptr;
-      Color tint = ps->material ? ps->material->color() : Color::White();
-      std::vector<float> own;
-      std::vector<float>& out = tex ? own : particles;
-      for (const Particle& p : ps->Particles()) {
-        glm::vec3 at = ps->WorldPosition(p);
-        float size = ps->SizeOf(p);
-        if (!frustum.Visible(at, size)) continue;
-        Color c = ps->ColorOf(p);
-        float angle = glm::radians(p.rotation), aspect = 1.0f;
-        if (ps->stretch > 0.0f) {
-          // A streak: long along the motion as the camera sees it across
-          // its view, `stretch` seconds of travel longer than it is wide.
-          glm::vec3 v = ps->WorldVelocity(p);
-          glm::vec2 across(glm::dot(v, right), glm::dot(v, up));
-          float travel = glm::length(across) * ps->stretch;
-          if (travel > 1e-4f && size > 1e-4f) {
-            angle = std::atan2(-across.x, across.y);
-            aspect = 1.0f + travel / size;
-          }
-        }
-        out.insert(out.end(), {at.x, at.y, at.z, size, c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a,
-                               angle, aspect});
-      }
-      if (tex && !own.empty()) {
-        gl::UseProgram(billboardPrograms[1].id);
-        textures.Bind(*tex);
-        drawBillboards(own);
-      }
-    }
-    if (!particles.empty()) {
-      gl::UseProgram(soft.id);
-      drawBillboards(particles);
-    }
+  for (std::size_t i = 0; i < pic.texturedCount; ++i) {
+    gl::UseProgram(billboardPrograms[1].id);
+    textures.Bind(*pic.texturedParticles[i].texture);
+    drawBillboards(pic.texturedParticles[i].data);
+  }
+  if (!pic.particles.empty()) {
+    gl::UseProgram(soft.id);
+    drawBillboards(pic.particles);
   }
 
   // Translucent meshes last, over everything opaque.

@@ -3,9 +3,17 @@
 // instanced draw per mesh kind, texture and blend mode (each draw call is
 // expensive on a software renderer), then the sky, blob shadows, particles
 // and translucent meshes. Private to engine/render.
+//
+// A frame is worked out first (Gather: everything GL will be handed, in
+// memory) and drawn after (Submit), so the render system can see that the
+// picture is the one it drew last time and keep that instead of drawing it
+// again.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderSystem.h"
@@ -13,15 +21,62 @@
 
 namespace engine {
 class Camera;
+class RenderSettings;
 }
 
 namespace engine::detail {
+
+// Everything one frame's scene hands GL. Two equal pictures draw the same
+// pixels into a target of the same size.
+struct ScenePicture {
+  // Plain floats only, compared byte for byte.
+  struct Uniforms {
+    float hasCamera = 0;
+    glm::mat4 viewProj{1.0f};
+    glm::mat3 cameraRotation{1.0f};
+    glm::vec3 eye{0.0f}, forward{0.0f}, right{0.0f}, up{0.0f};
+    glm::vec3 lightDir{0.0f}, lightColor{0.0f}, ambientSky{0.0f}, ambientGround{0.0f};
+    glm::vec2 fog{0.0f};
+    glm::vec3 fogColor{0.0f};
+    glm::vec4 clear{0.0f};
+    float skyGradient = 0;
+    glm::vec2 tanHalfFov{0.0f};
+    glm::vec3 skyTop{0.0f}, skyHorizon{0.0f}, skyGround{0.0f};
+  } u;
+  struct Bucket {
+    PrimitiveMesh mesh;
+    const Texture* texture;
+    std::uint64_t textureVersion;
+    bool translucent;
+    bool twoTone;
+    std::vector<float> data;
+  };
+  std::vector<Bucket> buckets;  // empty ones are kept for their storage
+  std::vector<float> shadows;
+  std::vector<float> particles;  // every system with the default look
+  struct Textured {
+    const Texture* texture;
+    std::uint64_t textureVersion;
+    std::vector<float> data;
+  };
+  std::vector<Textured> texturedParticles;
+  std::size_t texturedCount = 0;  // in use of texturedParticles
+
+  bool SameAs(const ScenePicture& other) const;
+};
 
 class ScenePass {
  public:
   bool Init(std::string& error);
   void Destroy();
-  void Draw(const Camera& camera, int width, int height, RenderStats& stats, TextureCache& textures);
+  // Works out the frame's picture from `camera` (null: the sky's horizon
+  // colour alone) for a picture of width x height; true when it is the
+  // same as the one gathered before it.
+  bool Gather(const Camera* camera, int width, int height);
+  // Draws the picture last gathered into the bound framebuffer's viewport.
+  void Submit(RenderStats& stats, TextureCache& textures);
+  // The next Gather does not count as the same as the one before it.
+  void Forget() { forgotten = true; }
 
  private:
   static constexpr int kMeshKinds = 6;
@@ -51,17 +106,17 @@ class ScenePass {
   GLuint emptyVao = 0;
   GLuint billboardVao = 0, billboardCorners = 0, billboardInstances = 0;
 
-  // Per-frame scratch, kept to avoid reallocating.
-  struct Bucket {
-    PrimitiveMesh mesh;
-    const Texture* texture;
-    bool translucent;
-    bool twoTone;
-    std::vector<float> data;
-  };
-  std::vector<Bucket> buckets;
-  std::vector<float> shadows;
-  std::vector<float> particles;
+  // This frame's picture and the one before, swapped each frame so their
+  // storage is reused.
+  std::array<ScenePicture, 2> pictures;
+  int current = 0;
+  bool forgotten = true;
+  ScenePicture& picture() { return pictures[static_cast<std::size_t>(current)]; }
+  ScenePicture& previous() { return pictures[static_cast<std::size_t>(1 - current)]; }
+  void Gather(const Camera& camera, int width, int height, const RenderSettings& look);
+  // Scratch of the distance sort.
+  std::vector<std::pair<float, std::size_t>> order;
+  std::vector<float> sorted;
 };
 
 }  // namespace engine::detail

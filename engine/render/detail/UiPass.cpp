@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/Draw2D.h"
@@ -63,23 +64,16 @@ void UiPass::Destroy() {
   *this = UiPass();
 }
 
-void UiPass::Draw(int width, int height, glm::ivec2 corner, RenderStats& stats, TextureCache& textures) {
+bool UiPass::Build(int width, int height, glm::ivec2 corner, RenderStats& stats) {
+  current = 1 - current;
+  Picture& pic = pictures[static_cast<std::size_t>(current)];
+  pic.viewport = {corner.x, corner.y, width, height};
+  pic.verts.clear();
+  pic.batches.clear();
+  pic.quads = pic.glyphs = 0;
+  std::vector<float>& uiVerts = pic.verts;
   const auto& items = Draw2D::Items();
-  if (items.empty()) return;
-  gl::Disable(GL_DEPTH_TEST);
-  gl::Disable(GL_CULL_FACE);
-  gl::Enable(GL_BLEND);
-  gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  for (auto& p : ui) {
-    gl::UseProgram(p.id);
-    gl::Uniform2f(p.screen, static_cast<float>(width), static_cast<float>(height));
-    gl::Uniform1i(p.tex, 0);
-    gl::Uniform1i(p.glyphs, 1);
-  }
-  gl::BindVertexArray(uiVao);
-  gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo);
-
-  uiVerts.clear();
+  std::size_t batchStart = 0;
   // Sprites and glyphs sample different units, so a label of text and
   // inline flags stays one batch.
   const Texture* batchTexture = nullptr;
@@ -87,33 +81,24 @@ void UiPass::Draw(int width, int height, glm::ivec2 corner, RenderStats& stats, 
   Clip2D batchClip;
   int batchKind = -1;
   auto flush = [&] {
-    if (uiVerts.empty()) return;
-    gl::UseProgram(ui[static_cast<std::size_t>(batchKind)].id);
-    gl::ActiveTexture(GL_TEXTURE1);
-    textures.Bind(batchGlyphs ? *batchGlyphs : textures.White());
-    gl::ActiveTexture(GL_TEXTURE0);
-    textures.Bind(batchTexture ? *batchTexture : textures.White());
+    if (uiVerts.size() == batchStart) return;
+    Batch batch{batchKind, batchTexture, batchTexture ? batchTexture->Version() : 0, batchGlyphs,
+                batchGlyphs ? batchGlyphs->Version() : 0, batchClip.enabled, glm::ivec4(0), batchStart,
+                uiVerts.size() - batchStart};
     if (batchClip.enabled) {
-      gl::Enable(GL_SCISSOR_TEST);
       glm::vec4 r = batchClip.rect;
       // Scissor boxes are in window pixels, not the viewport's.
-      gl::Scissor(corner.x + static_cast<GLint>(r.x), corner.y + static_cast<GLint>(static_cast<float>(height) - r.y - r.w),
-                  static_cast<GLsizei>(std::max(0.0f, r.z)), static_cast<GLsizei>(std::max(0.0f, r.w)));
-    } else {
-      gl::Disable(GL_SCISSOR_TEST);
+      batch.scissor = {corner.x + static_cast<GLint>(r.x), corner.y + static_cast<GLint>(static_cast<float>(height) - r.y - r.w),
+                       static_cast<GLsizei>(std::max(0.0f, r.z)), static_cast<GLsizei>(std::max(0.0f, r.w))};
     }
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts.size() * sizeof(float)), uiVerts.data(), GL_STREAM_DRAW);
-    auto quads = static_cast<GLsizei>(uiVerts.size() / (kUiFloats * 4));
-    gl::DrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
-    ++stats.drawCalls;
-    stats.triangles += quads * 2;
-    uiVerts.clear();
+    pic.batches.push_back(batch);
+    batchStart = uiVerts.size();
   };
   // Plain shapes sample nothing, so they join whatever batch is open.
   auto use = [&](int kind, const Texture* tex, const Texture* glyphs, const Clip2D& clip) {
     bool clipChanged = clip.enabled != batchClip.enabled || (clip.enabled && clip.rect != batchClip.rect);
     bool texChanged = (tex && batchTexture && tex != batchTexture) || (glyphs && batchGlyphs && glyphs != batchGlyphs);
-    if (kind != batchKind || clipChanged || texChanged || uiVerts.size() / (kUiFloats * 4) >= kMaxUiQuads) {
+    if (kind != batchKind || clipChanged || texChanged || (uiVerts.size() - batchStart) / (kUiFloats * 4) >= kMaxUiQuads) {
       flush();
       batchTexture = batchGlyphs = nullptr;
     }
@@ -136,7 +121,7 @@ void UiPass::Draw(int width, int height, glm::ivec2 corner, RenderStats& stats, 
       uiVerts.insert(uiVerts.end(), {p.x, p.y, tc[i].x, tc[i].y, c.r, c.g, c.b, c.a, c2.r, c2.g, c2.b, c2.a, local.x, local.y,
                            half.x, half.y, radius, mode, radial, w});
     }
-    ++stats.quads2D;
+    ++pic.quads;
   };
 
   for (const DrawItem2D& item : items) {
@@ -220,7 +205,7 @@ void UiPass::Draw(int width, int height, glm::ivec2 corner, RenderStats& stats, 
         use(kUiText, nullptr, &font->Atlas(), item.clip);
         glm::vec4 r{g.rect.x + a.offset.x * k, g.rect.y + a.offset.y * k, a.size.x * k, a.size.y * k};
         emit(r, a.uv, t.color, t.outlineColor, 2.0f, outlineWidth, -1, smoothing, 0);
-        ++stats.glyphs;
+        ++pic.glyphs;
       }
       for (const PlacedGlyph& g : layout.glyphs) {
         if (g.sprite < 0 || !t.sprites || !t.sprites->Has(g.sprite) || !t.sprites->texture) continue;
@@ -231,6 +216,50 @@ void UiPass::Draw(int width, int height, glm::ivec2 corner, RenderStats& stats, 
     }
   }
   flush();
+  stats.quads2D += pic.quads;
+  stats.glyphs += pic.glyphs;
+  const Picture& before = pictures[static_cast<std::size_t>(1 - current)];
+  const bool same = !forgotten && pic.viewport == before.viewport && pic.batches == before.batches &&
+                    pic.verts.size() == before.verts.size() &&
+                    (pic.verts.empty() || std::memcmp(pic.verts.data(), before.verts.data(), pic.verts.size() * sizeof(float)) == 0);
+  forgotten = false;
+  return same;
+}
+
+void UiPass::Submit(RenderStats& stats, TextureCache& textures) {
+  const Picture& pic = pictures[static_cast<std::size_t>(current)];
+  if (pic.batches.empty()) return;
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_CULL_FACE);
+  gl::Enable(GL_BLEND);
+  gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  for (auto& p : ui) {
+    gl::UseProgram(p.id);
+    gl::Uniform2f(p.screen, static_cast<float>(pic.viewport.z), static_cast<float>(pic.viewport.w));
+    gl::Uniform1i(p.tex, 0);
+    gl::Uniform1i(p.glyphs, 1);
+  }
+  gl::BindVertexArray(uiVao);
+  gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo);
+  for (const Batch& b : pic.batches) {
+    gl::UseProgram(ui[static_cast<std::size_t>(b.kind)].id);
+    gl::ActiveTexture(GL_TEXTURE1);
+    textures.Bind(b.glyphs ? *b.glyphs : textures.White());
+    gl::ActiveTexture(GL_TEXTURE0);
+    textures.Bind(b.texture ? *b.texture : textures.White());
+    if (b.clip) {
+      gl::Enable(GL_SCISSOR_TEST);
+      gl::Scissor(b.scissor.x, b.scissor.y, b.scissor.z, b.scissor.w);
+    } else {
+      gl::Disable(GL_SCISSOR_TEST);
+    }
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.floats * sizeof(float)), pic.verts.data() + b.firstFloat,
+                   GL_STREAM_DRAW);
+    auto quads = static_cast<GLsizei>(b.floats / (kUiFloats * 4));
+    gl::DrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+    ++stats.drawCalls;
+    stats.triangles += quads * 2;
+  }
   gl::Disable(GL_SCISSOR_TEST);
   gl::BindVertexArray(0);
 }

@@ -352,6 +352,18 @@ TEST(FramePacer, CapsUnlessVsyncIsSeenToHold) {
   EXPECT_GT(pacer.WaitAfter(0.001), 0.015);
 }
 
+// A frame that presented nothing has no vsync to wait on: it waits out the
+// frame at the cap (a refresh without one) and leaves vsync's record alone.
+TEST(FramePacer, AFrameThatPresentedNothingWaitsOutTheFrame) {
+  engine::FramePacer pacer({.fps = 60, .vsync = true, .refreshHz = 60});
+  for (int i = 0; i < 30; ++i) pacer.WaitAfter(1.0 / 60);
+  EXPECT_NEAR(pacer.WaitAfter(0.002, false), 1.0 / 60 - 0.002, 1e-9);
+  EXPECT_TRUE(pacer.VsyncHolds());
+  engine::FramePacer uncapped({.fps = 0, .vsync = false, .refreshHz = 120});
+  EXPECT_NEAR(uncapped.WaitAfter(0.001, false), 1.0 / 120 - 0.001, 1e-9);
+  EXPECT_EQ(uncapped.WaitAfter(0.001), 0.0);
+}
+
 TEST(MainLoop, RunsTheStepUntilItSaysStop) {
   int calls = 0;
   engine::MainLoop::Run([&] { return ++calls < 5; });

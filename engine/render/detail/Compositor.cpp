@@ -1,0 +1,118 @@
+#include "engine/render/detail/Compositor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::detail {
+
+bool Compositor::Init(std::uint64_t contextId, bool multisampled, std::string& error) {
+  textures_ = TextureCache(contextId);
+  textures_.Init();
+  if (!scene_.Init(error) || !ui_.Init(error)) return false;
+  GLint fbo = 0;
+  gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+  window_ = static_cast<GLuint>(fbo);
+  // A multisampled window cannot take a copy of a plain picture: its scene
+  // is drawn straight into it, at full size, every time it changes.
+  canOffscreen_ = !multisampled;
+  Forget();
+  return true;
+}
+
+void Compositor::Destroy() {
+  target_.Destroy();
+  scene_.Destroy();
+  ui_.Destroy();
+  textures_.Destroy();
+  *this = Compositor();
+}
+
+void Compositor::Forget() {
+  scene_.Forget();
+  ui_.Forget();
+  kept_ = false;
+  shown_ = false;
+}
+
+FrameShown Compositor::Compose(const Camera* camera, GameArea area, glm::ivec2 drawable, float scale, bool holdScene,
+                               bool force, RenderStats& stats) {
+  textures_.ReleaseDead();
+  const int w = area.width, h = area.height;
+  if (!canOffscreen_) scale = 1.0f;
+  const glm::ivec2 sceneSize(std::clamp(static_cast<int>(std::lround(static_cast<float>(w) * scale)), 1, std::max(w, 1)),
+                             std::clamp(static_cast<int>(std::lround(static_cast<float>(h) * scale)), 1, std::max(h, 1)));
+  // GL counts rows from the bottom.
+  const glm::ivec2 corner(area.x, drawable.y - area.y - area.height);
+  const bool sameLayout = area == area_ && drawable == drawable_ && sceneSize == sceneSize_;
+  area_ = area;
+  drawable_ = drawable;
+  sceneSize_ = sceneSize;
+  // Held, a kept picture of the right size is this frame's scene, and the
+  // scene is not even looked at; without one the scene is drawn now, and
+  // kept. The projection takes the area's own shape: a smaller picture is
+  // the same view with fewer pixels.
+  const bool held = holdScene && canOffscreen_ && kept_ && keptSize_ == sceneSize;
+  const bool keepNow = holdScene && canOffscreen_ && !held;
+  const bool sceneSame = held || (scene_.Gather(camera, w, h) && sameLayout);
+  RenderStats uiStats;
+  const bool uiSame = ui_.Build(w, h, corner, uiStats);
+  if (!force && !keepNow && shown_ && sceneSame && uiSame) {
+    stats = lastStats_;
+    return FrameShown::Unchanged;
+  }
+
+  const bool bars = w != drawable.x || h != drawable.y;
+  gl::BindFramebuffer(GL_FRAMEBUFFER, window_);
+  if (bars) {
+    // Black beside the picture.
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Viewport(0, 0, drawable.x, drawable.y);
+    gl::ClearColor(0, 0, 0, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+  }
+  FrameShown shown = FrameShown::Drawn;
+  std::string error;
+  const glm::ivec2 full(w, h);
+  const bool scaled = sceneSize != full;
+  // A smaller picture is drawn offscreen and stretched over the window; a
+  // full-size one straight into the window, and kept once it stands still.
+  const bool offscreen = canOffscreen_ && (scaled || sceneSame || keepNow) && target_.Reserve(w, h, error);
+  if (offscreen && kept_ && sceneSame && keptSize_ == sceneSize) {
+    shown = FrameShown::SceneKept;
+    gl::Disable(GL_SCISSOR_TEST);
+    target_.CopyTo(window_, sceneSize, corner, full);
+  } else if (offscreen && scaled) {
+    gl::Disable(GL_SCISSOR_TEST);
+    target_.BindForDrawing(sceneSize.x, sceneSize.y);
+    sceneStats_ = {};
+    scene_.Submit(sceneStats_, textures_);
+    kept_ = true;
+    keptSize_ = sceneSize;
+    target_.CopyTo(window_, sceneSize, corner, full);
+  } else {
+    if (bars) {
+      // The scene's own clears keep to the picture.
+      gl::Enable(GL_SCISSOR_TEST);
+      gl::Scissor(corner.x, corner.y, w, h);
+    }
+    gl::Viewport(corner.x, corner.y, w, h);
+    sceneStats_ = {};
+    scene_.Submit(sceneStats_, textures_);
+    if (bars) gl::Disable(GL_SCISSOR_TEST);
+    kept_ = offscreen;
+    keptSize_ = sceneSize;
+    if (offscreen) target_.CopyFrom(window_, corner, full);
+  }
+  gl::Viewport(corner.x, corner.y, w, h);
+  ui_.Submit(uiStats, textures_);
+  stats = sceneStats_;
+  stats.drawCalls += uiStats.drawCalls;
+  stats.triangles += uiStats.triangles;
+  stats.quads2D += uiStats.quads2D;
+  stats.glyphs += uiStats.glyphs;
+  lastStats_ = stats;
+  shown_ = true;
+  return shown;
+}
+
+}  // namespace engine::detail
