@@ -27,6 +27,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
 #include "game/foundations/views/Random.h"
+#include "game/settings/Settings.h"
 #include "game/standing/DebugView.h"
 #include "sdk/ads/AdService.h"
 
@@ -151,6 +152,11 @@ int Run(const Options& o) {
   sdk::ads::AdService::SetWindowed(!headless);
   auto session = std::make_unique<Session>(engine, content);
   Session& game = *session;
+  if (o.renderScale)
+    Settings::OverrideRenderScale(*o.renderScale > 0 ? engine::RenderScale::Fixed(*o.renderScale) : engine::RenderScale::Auto());
+  // A picture to look at: the scene at full resolution, whatever the machine
+  // managed while drawing the frames before it.
+  else if (!o.screenshot.empty()) Settings::OverrideRenderScale(engine::RenderScale::Fixed(1.0f));
   game.onRaceFinished = [](const RaceResult& r) {
     std::printf("%s\n", Session::Describe(r).c_str());
     std::fflush(stdout);

@@ -5,10 +5,12 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <exception>
 #include <initializer_list>
 #include <utility>
 #include <limits>
 #include <regex>
+#include <string>
 
 #include "app/FlagChecks.h"
 #include "engine/core/Application.h"
@@ -55,6 +57,10 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
                                 "Frames a second at most, " + range(0, kMaxFps) +
                                     " (default: the display's vsync, or 60); 0 for no limit")
                      ->check(WholeNumber<int>(0, kMaxFps));
+  std::string renderScale;
+  cli.add_option("--render-scale", renderScale,
+                 "The 3D scene's resolution: auto (lower while frames run late) or a share of the window's, 0.5 to 1 "
+                 "(default: the Graphics setting); the UI is always sharp");
   cli.add_option("--ads", o.ads, "The ad service stand-in: fill (adverts show, the default), fail (requests fail) or "
                                  "none (no fill)")
       ->check(OneOf({"fill", "fail", "none"}));
@@ -77,7 +83,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   CheckEveryFlag(cli);  // after every flag is added, before the names below replace the types it reads
   for (const auto& [flag, name] : std::initializer_list<std::pair<const char*, const char*>>{
            {"--races", "N"}, {"--seed", "S"}, {"--data-dir", "DIR"}, {"--level", "N"}, {"--window", "WxH"},
-           {"--screenshot", "FILE"}, {"--frames", "N"}, {"--content", "DIR"}, {"--fps", "N"}, {"--ads", "MODE"},
+           {"--screenshot", "FILE"}, {"--frames", "N"}, {"--content", "DIR"}, {"--fps", "N"}, {"--render-scale", "auto|F"},
+           {"--ads", "MODE"},
            {"--stats", "N"}, {"--jobs", "J"}, {"--shard", "I/K"}})
     cli.get_option(flag)->type_name(name);
   cli.get_option("--stats-merge")->option_text("FILES");  // one or more
@@ -142,6 +149,24 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "racer: --stats-merge combines the files it is given; drop %s\n", flag);
         return 2;
       }
+    }
+  }
+  if (!renderScale.empty()) {
+    float share = 0;
+    std::size_t used = 0;
+    try {
+      share = std::stof(renderScale, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (renderScale == "auto") {
+      o.renderScale = 0.0f;
+    } else if (used == renderScale.size() && share >= 0.5f && share <= 1.0f) {
+      o.renderScale = share;
+    } else {
+      std::fprintf(stderr, "racer: --render-scale wants auto or a share of the window from 0.5 to 1, not '%s'\n%s",
+                   renderScale.c_str(), kSeeHelp);
+      return 2;
     }
   }
   if (*jobsOpt && !*statsOpt) {

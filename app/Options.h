@@ -25,6 +25,7 @@ struct Options {
   bool autopilot = false;              // the window plays itself, at real speed
   bool tuning = false;                 // the tuning panel in a release build (development builds always have it)
   std::optional<int> fps;              // frame cap: where vsync does not hold (default 60), or always when given; 0 none
+  std::optional<float> renderScale;    // --render-scale: the 3D scene's share of the window, 0.5..1; 0 for auto
 
   // ---- the ad service stand-in ----
   std::string ads = "fill";            // fill, fail or none

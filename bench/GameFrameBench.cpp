@@ -13,6 +13,9 @@
 #define RACER_COUNT_INSTRUCTIONS 1
 #endif
 
+#include <algorithm>
+#include <vector>
+
 #include "bench/FrameTiming.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
@@ -58,7 +61,9 @@ class InstructionCounter {
   long long start_ = 0;
 };
 
-void RenderGameLevel(benchmark::State& state) {
+// `automatic`: the scene's resolution follows the frame governor, and the
+// median of the scale it drew at is reported; otherwise the full window's.
+void RenderGameLevel(benchmark::State& state, bool automatic) {
   bench::QuietRun quiet("racer-bench-frame");
   engine::Input::SetScreenSize(720, 1280);
   const int stage = static_cast<int>(state.range(0));
@@ -70,13 +75,16 @@ void RenderGameLevel(benchmark::State& state) {
     return;
   }
   Session game(eng, RACER_SOURCE_CONTENT_DIR);
+  rs.SetRenderScale(automatic ? engine::RenderScale::Auto() : engine::RenderScale::Fixed(1.0f));
   eng.SetFixedFrameTime(1.0f / 60.0f);
   game.Start();
   Autopilot pilot;
+  std::vector<float> scales;
   auto step = [&] {
     pilot.Step();
     eng.Frame();
     rs.Finish();
+    scales.push_back(rs.SceneScale());
   };
   // Start-up scene, main scene, level, first glyphs; on a later level on
   // into the race, where the gates have handed out their kinds.
@@ -92,7 +100,26 @@ void RenderGameLevel(benchmark::State& state) {
   state.counters["draws"] = rs.Stats().drawCalls;
   state.counters["instances"] = rs.Stats().instances;
   state.counters["triangles"] = rs.Stats().triangles;
+  if (automatic && state.iterations() > 0) {
+    // The timed frames' only.
+    std::vector<float> timed(scales.end() - static_cast<std::ptrdiff_t>(state.iterations()), scales.end());
+    std::sort(timed.begin(), timed.end());
+    state.counters["scale_median"] = timed[timed.size() / 2];
+    state.counters["scale_min"] = timed.front();
+  }
 }
-BENCHMARK(RenderGameLevel)->Name("Render/GameLevel720x1280")->Arg(0)->Arg(2)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RenderGameLevel, Sharp, false)
+    ->Name("Render/GameLevel720x1280")
+    ->Arg(0)
+    ->Arg(2)
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
+// The same with the scene's resolution following the frame governor.
+BENCHMARK_CAPTURE(RenderGameLevel, Auto, true)
+    ->Name("Render/GameLevelAuto720x1280")
+    ->Arg(0)
+    ->Arg(2)
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

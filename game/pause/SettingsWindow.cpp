@@ -3,6 +3,9 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Haptics.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiLabel.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiToggle.h"
 
@@ -12,6 +15,8 @@ void SettingsWindow::Describe(engine::TypeBuilder<SettingsWindow>& t) {
   t.Field("soundSlider", &SettingsWindow::soundSlider)
       .Field("musicSlider", &SettingsWindow::musicSlider)
       .Field("hapticsToggle", &SettingsWindow::hapticsToggle)
+      .Field("graphicsButton", &SettingsWindow::graphicsButton)
+      .Field("graphicsLabel", &SettingsWindow::graphicsLabel)
       .Method("Open", &SettingsWindow::Open)
       .Method("Close", &SettingsWindow::Close);
 }
@@ -35,6 +40,20 @@ void SettingsWindow::OnCreate() {
       engine::Haptics::SetEnabled(on);
       if (on) engine::Haptics::Rumble(0.5f, 0.12f);
     });
+  if (engine::UiButton* b = graphicsButton.Get())
+    b->onClick.AddListener([this] {
+      values_.graphics = values_.graphics == Graphics::Auto    ? Graphics::Sharp
+                         : values_.graphics == Graphics::Sharp ? Graphics::Fast
+                                                               : Graphics::Auto;
+      ShowGraphics();
+      // Seen at once on the scene behind the window.
+      if (engine::RenderSystem* rs = engine::RenderSystem::Current()) rs->SetRenderScale(Settings::RenderScaleFor(values_.graphics));
+      engine::Audio::PlayInterface("click");
+    });
+}
+
+void SettingsWindow::ShowGraphics() {
+  if (engine::UiLabel* l = graphicsLabel.Get()) l->SetText(Settings::GraphicsLabel(values_.graphics));
 }
 
 bool SettingsWindow::IsOpen() const { return gameObject().ActiveSelf(); }
@@ -44,6 +63,7 @@ void SettingsWindow::Open() {
   if (engine::UiSlider* s = soundSlider.Get()) s->SetValueWithoutNotify(values_.soundVolume);
   if (engine::UiSlider* s = musicSlider.Get()) s->SetValueWithoutNotify(values_.musicVolume);
   if (engine::UiToggle* t = hapticsToggle.Get()) t->SetIsOnWithoutNotify(values_.haptics);
+  ShowGraphics();
   gameObject().SetActive(true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The settings window: sound and music volumes and haptics. The controls
+// The settings window: sound and music volumes, haptics and graphics (a
+// button that steps through Auto, Sharp and Fast, its label the choice). The controls
 // show the settings in use when it opens; a change is heard (and felt) at
 // once, and the file is written when the window closes.
 #include "engine/core/Component.h"
@@ -8,6 +9,8 @@
 #include "game/settings/Settings.h"
 
 namespace engine {
+class UiButton;
+class UiLabel;
 class UiSlider;
 class UiToggle;
 }
@@ -17,6 +20,8 @@ class SettingsWindow : public engine::Component {
   engine::Ref<engine::UiSlider> soundSlider;  // 0..1
   engine::Ref<engine::UiSlider> musicSlider;  // 0..1
   engine::Ref<engine::UiToggle> hapticsToggle;
+  engine::Ref<engine::UiButton> graphicsButton;  // optional, with its label
+  engine::Ref<engine::UiLabel> graphicsLabel;
 
   // Shows the window with the settings in use.
   void Open();
@@ -29,5 +34,6 @@ class SettingsWindow : public engine::Component {
   static void Describe(engine::TypeBuilder<SettingsWindow>& t);
 
  private:
+  void ShowGraphics();
   SettingsValues values_;
 };

@@ -16,6 +16,7 @@ namespace {
 struct Cache {
   std::optional<SettingsValues> values;
   std::filesystem::path directory;
+  std::optional<engine::RenderScale> renderScale;  // from the command line
 };
 Cache& TheCache() {
   static Cache c;
@@ -39,6 +40,7 @@ std::string Settings::ToJson(const SettingsValues& v) {
   json["musicVolume"] = std::round(static_cast<double>(v.musicVolume) * 100.0) / 100.0;
   json["haptics"] = v.haptics;
   if (!v.look.empty()) json["look"] = v.look;
+  if (v.graphics != Graphics::Auto) json["graphics"] = GraphicsName(v.graphics);
   return engine::ToCompactJson(json);
 }
 
@@ -75,6 +77,18 @@ std::optional<SettingsValues> Settings::FromJson(const std::string& text, std::s
         return std::nullopt;
       }
       v.look = it->get<std::string>();
+    }
+    if (auto it = json.find("graphics"); it != json.end() && !it->is_null()) {
+      bool known = false;
+      for (Graphics g : {Graphics::Auto, Graphics::Sharp, Graphics::Fast})
+        if (it->is_string() && it->get<std::string>() == GraphicsName(g)) {
+          v.graphics = g;
+          known = true;
+        }
+      if (!known) {
+        problem = "'graphics' must be \"auto\", \"sharp\" or \"fast\"";
+        return std::nullopt;
+      }
     }
     return v;
   } catch (const engine::DataFormatError& e) {
@@ -130,6 +144,41 @@ void Settings::Apply() {
   engine::Audio::SetSoundVolume(v.soundVolume);
   engine::Audio::SetMusicVolume(v.musicVolume);
   engine::Haptics::SetEnabled(v.haptics);
+  if (engine::RenderSystem* rs = engine::RenderSystem::Current())
+    rs->SetRenderScale(TheCache().renderScale.value_or(RenderScaleFor(v.graphics)));
+}
+
+engine::RenderScale Settings::RenderScaleFor(Graphics graphics) {
+  switch (graphics) {
+    case Graphics::Sharp: return engine::RenderScale::Fixed(1.0f);
+    // About half the pixels.
+    case Graphics::Fast: return engine::RenderScale::Fixed(0.7f);
+    case Graphics::Auto: break;
+  }
+  return engine::RenderScale::Auto();
+}
+
+void Settings::OverrideRenderScale(std::optional<engine::RenderScale> scale) {
+  TheCache().renderScale = scale;
+  Apply();
+}
+
+const char* Settings::GraphicsName(Graphics graphics) {
+  switch (graphics) {
+    case Graphics::Sharp: return "sharp";
+    case Graphics::Fast: return "fast";
+    case Graphics::Auto: break;
+  }
+  return "auto";
+}
+
+const char* Settings::GraphicsLabel(Graphics graphics) {
+  switch (graphics) {
+    case Graphics::Sharp: return "Sharp";
+    case Graphics::Fast: return "Fast";
+    case Graphics::Auto: break;
+  }
+  return "Auto";
 }
 
 void Settings::Forget() { TheCache() = {}; }

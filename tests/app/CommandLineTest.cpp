@@ -43,6 +43,10 @@ TEST(CommandLine, WrongValuesAndImpossibleRunsAreRefusedClearly) {
       {{"--window", "tall"}, 2, "--window wants WIDTHxHEIGHT"},
       {{"--no-such-flag"}, 2, "--no-such-flag"},
       {{"--ads", "maybe"}, 2, "racer: --ads wants fill, fail or none, not 'maybe'"},
+      {{"--render-scale", "0.3"}, 2, "racer: --render-scale wants auto or a share of the window from 0.5 to 1, not '0.3'"},
+      {{"--render-scale", "sharp"}, 2, "--render-scale wants auto or a share of the window from 0.5 to 1, not 'sharp'"},
+      {{"--render-scale", "0.75x"}, 2, "--render-scale wants auto or a share"},
+      {{"--render-scale", "nan"}, 2, "--render-scale wants auto or a share"},
       {{"--headless", "--races"}, 2, "racer: --races needs a value"},
       {{"--window", "9x9"}, 2, "--window wants each side from 100 to 16384 pixels, not '9x9'"},
       // No window can open here: not races played headless with exit code 0.

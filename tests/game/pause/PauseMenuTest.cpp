@@ -13,6 +13,8 @@
 #include "engine/persist/TemporaryDataDirectory.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiLabel.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiToggle.h"
 #include "game/foundations/eventbus/EventBus.h"
@@ -50,6 +52,10 @@ class PauseMenuTest : public ::testing::Test {
       settings->soundSlider = sound;
       settings->musicSlider = music;
       settings->hapticsToggle = haptics;
+      graphics = eng.CreateObject("Graphics", &window->transform())->AddComponent<engine::UiButton>();
+      graphicsLabel = eng.CreateObject("Choice", &graphics->transform())->AddComponent<engine::UiLabel>();
+      settings->graphicsButton = graphics;
+      settings->graphicsLabel = graphicsLabel;
       menu = root->AddComponent<PauseMenu>();
       menu->pauseButton = button;
       menu->pauseScreen = screen;
@@ -90,6 +96,8 @@ class PauseMenuTest : public ::testing::Test {
   engine::UiSlider* sound = nullptr;
   engine::UiSlider* music = nullptr;
   engine::UiToggle* haptics = nullptr;
+  engine::UiButton* graphics = nullptr;
+  engine::UiLabel* graphicsLabel = nullptr;
   engine::GameObject* button = nullptr;
   engine::GameObject* screen = nullptr;
   std::vector<std::string> heard;
@@ -271,6 +279,22 @@ TEST_F(PauseMenuTest, SettingsChangeAtOnceAndAreKeptOnClose) {
   Settings::Forget();
   EXPECT_EQ(Settings::Current(), (SettingsValues{0.25f, 0.0f, false}));
   engine::Haptics::SetEnabled(true);
+}
+
+// The graphics button steps through the three choices, its label naming the
+// one chosen; the last one is kept when the window closes.
+TEST_F(PauseMenuTest, GraphicsStepThroughAutoSharpAndFast) {
+  menu->OpenSettings();
+  EXPECT_EQ(graphicsLabel->Text(), "Auto");
+  for (const char* next : {"Sharp", "Fast", "Auto", "Sharp", "Fast"}) {
+    graphics->Click();
+    EXPECT_EQ(graphicsLabel->Text(), next);
+  }
+  menu->CloseSettings();
+  Settings::Forget();
+  EXPECT_EQ(Settings::Current().graphics, Graphics::Fast);
+  menu->OpenSettings();
+  EXPECT_EQ(graphicsLabel->Text(), "Fast");
 }
 
 }  // namespace

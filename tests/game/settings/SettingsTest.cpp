@@ -56,6 +56,23 @@ TEST_F(SettingsTest, SavedValuesReadBackAndApply) {
   EXPECT_TRUE(engine::FileAccess::Exists(Settings::FilePath().string() + ".bak"));
 }
 
+// The graphics choice is written only once it is not the default, so a file
+// from before it (or from a first run) reads as Auto.
+TEST_F(SettingsTest, TheGraphicsChoiceIsKeptAndStandsForAScale) {
+  engine::Engine eng;
+  Settings::Set({.graphics = Graphics::Fast});
+  EXPECT_EQ(*engine::FileAccess::ReadAll(Settings::FilePath()),
+            R"({"soundVolume":0.8,"musicVolume":0.6,"haptics":true,"graphics":"fast"})");
+  Settings::Forget();
+  EXPECT_EQ(Settings::Current().graphics, Graphics::Fast);
+  EXPECT_TRUE(Settings::RenderScaleFor(Graphics::Auto).automatic);
+  EXPECT_EQ(Settings::RenderScaleFor(Graphics::Sharp), engine::RenderScale::Fixed(1.0f));
+  const engine::RenderScale fast = Settings::RenderScaleFor(Graphics::Fast);
+  EXPECT_FALSE(fast.automatic);
+  EXPECT_LT(fast.fixed, 1.0f);
+  EXPECT_GE(fast.fixed, engine::RenderScale::kLowest);
+}
+
 TEST_F(SettingsTest, WhatTheFileMayHold) {
   struct Case {
     const char* text;
@@ -73,6 +90,10 @@ TEST_F(SettingsTest, WhatTheFileMayHold) {
       // The garage's look: a file from before it had one reads as the racer's own colours.
       {R"({"soundVolume":0.1,"look":"SunsetPaint"})", true, {0.1f, 0.6f, true, "SunsetPaint"}, ""},
       {R"({"look":7})", false, {}, "'look' must be the name of a look"},
+      {R"({"graphics":"fast"})", true, {.graphics = Graphics::Fast}, ""},
+      {R"({"graphics":"sharp","haptics":false})", true, {.haptics = false, .graphics = Graphics::Sharp}, ""},
+      {R"({"graphics":"ultra"})", false, {}, "'graphics' must be \"auto\", \"sharp\" or \"fast\""},
+      {R"({"graphics":2})", false, {}, "'graphics' must be"},
       {R"([0.5,0.5,true])", false, {}, "not a JSON object"},
       {R"({"soundVolume":0.5)", false, {}, "not valid JSON"},
   };
