@@ -145,6 +145,8 @@ void RenderedFrame(benchmark::State& state) {
     return;
   }
   Session game(eng, content);
+  // The full window's resolution: the pieces' cost, not the governor's answer to it.
+  rs.SetRenderScale(engine::RenderScale::Fixed(1.0f));
   eng.SetFixedFrameTime(1.0f / 60.0f);
   game.Start();
   Autopilot pilot;
