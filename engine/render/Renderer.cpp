@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Transform.h"
+#include "engine/render/SceneIndex.h"
 
 namespace engine {
 
@@ -63,10 +64,12 @@ void MeshRenderer::OnEnable() {
   if (listIndex_ >= 0) return;
   listIndex_ = static_cast<int>(List().size());
   List().push_back(this);
+  SceneIndex::Get().Add(*this);
 }
 
 void MeshRenderer::OnDisable() {
   if (listIndex_ < 0) return;
+  SceneIndex::Get().Remove(*this);
   auto& l = List();
   l[static_cast<std::size_t>(listIndex_)] = l.back();
   l[static_cast<std::size_t>(listIndex_)]->listIndex_ = listIndex_;

@@ -84,6 +84,12 @@ class MeshRenderer : public Renderer {
   // the transform or one of its parents changed, so the pieces of a level
   // that never move cost the draw loop next to nothing.
   const glm::mat4& WorldMatrix() const;
+  // The same as last worked out, not checked against the transform: for the
+  // scene index, which knows the piece has not moved since.
+  const glm::mat4& KeptWorldMatrix() const { return world_; }
+  const RenderBounds& KeptWorldBounds() const { return bounds_; }
+  // The mesh it had when the scene index last settled it.
+  PrimitiveMesh SettledMesh() const { return settledMesh_; }
 
   // What the scene pass last read from a material: its colours, kept while
   // the material is the same object at the same version.
@@ -104,8 +110,16 @@ class MeshRenderer : public Renderer {
   static void Describe(TypeBuilder<MeshRenderer>& t);
 
  private:
+  friend class SceneIndex;
   void Refresh() const;
   int listIndex_ = -1;
+  // The scene index's: in its grid (which cell) or among the moving, the
+  // slot there, walks without a move, the mesh it was settled with.
+  bool settled_ = false;
+  std::uint64_t indexCell_ = 0;
+  int indexSlot_ = -1;
+  int stillWalks_ = 0;
+  PrimitiveMesh settledMesh_ = PrimitiveMesh::Box;
   mutable std::uint64_t stamp_ = 0;  // the transform's chain stamp the cache was made at
   mutable PrimitiveMesh cachedMesh_ = PrimitiveMesh::Box;
   mutable glm::mat4 world_{1.0f};

@@ -15,6 +15,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/SceneIndex.h"
 #include "engine/render/detail/Meshes.h"
 #include "engine/render/detail/Shaders.h"
 
@@ -38,6 +39,12 @@ struct Frustum {
   bool Visible(glm::vec3 c, float r) const {
     for (auto& p : planes)
       if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
+  // An axis-aligned box, centre and half size.
+  bool Visible(glm::vec3 c, glm::vec3 half, int) const {
+    for (auto& p : planes)
+      if (glm::dot(glm::vec3(p), c) + p.w < -glm::dot(glm::abs(glm::vec3(p)), half)) return false;
     return true;
   }
 };
@@ -286,9 +293,24 @@ void ScenePass::Gather(const Camera& camera, int width, int height, const Render
   const glm::vec3 viewForward = u.forward = camera.transform().forward();
   const float fogOut = look.fog && look.fogEnd > look.fogStart ? look.fogEnd : std::numeric_limits<float>::max();
   auto fogged = [&](glm::vec3 c, float r) { return glm::dot(c - eye, viewForward) - r >= fogOut; };
-  for (MeshRenderer* r : MeshRenderer::All()) {
-    if (!r->IsVisible() || !camera.Draws(r->gameObject().Layer())) continue;
-    RenderBounds bounds = r->WorldBounds();
+  // What the camera may see: the pieces that moved lately, and those of the
+  // grid's cells in view short of the fog's end.
+  SceneIndex& index = SceneIndex::Get();
+  index.Update();
+  stale.clear();
+  auto cellMayShow = [&](glm::vec3 lo, glm::vec3 hi) {
+    const glm::vec3 c = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+    return frustum.Visible(c, half, 0) && !fogged(c, glm::length(half));
+  };
+  const float reach = fogOut < std::numeric_limits<float>::max() ? 2.0f * (fogOut + SceneIndex::kCell) : camera.farClip;
+  index.ForEach(eye, reach, cellMayShow, [&](MeshRenderer& piece, bool settled) {
+    MeshRenderer* r = &piece;
+    if (!r->IsVisible() || !camera.Draws(r->gameObject().Layer())) return;
+    if (settled && r->mesh != r->SettledMesh()) {
+      stale.push_back(r);  // other bounds than its cell knows
+      settled = false;
+    }
+    const RenderBounds bounds = settled ? r->KeptWorldBounds() : r->WorldBounds();
     float radius = glm::length(bounds.extents);
     bool seen = frustum.Visible(bounds.center, radius) && !fogged(bounds.center, radius);
     if (r->blobShadow) {
@@ -306,7 +328,7 @@ void ScenePass::Gather(const Camera& camera, int width, int height, const Render
                            {at.x, at.y, at.z, sx, 0.04f, 0.06f, 0.12f, shadowStrength * fade, 0.0f, sz / sx});
       }
     }
-    if (!seen) continue;
+    if (!seen) return;
     const Material* mat = r->MaterialAt(0);
     if (!mat) mat = &fallback;
     const MeshRenderer::ColorCache& colors = r->Colors(*mat);
@@ -315,7 +337,7 @@ void ScenePass::Gather(const Camera& camera, int width, int height, const Render
     bool translucent = c1.a < 0.999f || c2.a < 0.999f;
     // The textured program handles two tones itself.
     std::vector<float>& out = bucketFor(r->mesh, tex, translucent, colors.twoTone && !tex);
-    const float* mp = glm::value_ptr(r->WorldMatrix());
+    const float* mp = glm::value_ptr(settled ? r->KeptWorldMatrix() : r->WorldMatrix());
     out.insert(out.end(), mp, mp + 16);
     out.insert(out.end(), {c1.r, c1.g, c1.b, c1.a, c2.r, c2.g, c2.b, c2.a});
     float split = colors.twoTone ? mat->twoToneSplit : -1.0f;
@@ -323,7 +345,8 @@ void ScenePass::Gather(const Camera& camera, int width, int height, const Render
     out.insert(out.end(), {split, mat->emission, unlit, 0.0f});
     glm::vec4 uv = tex ? mat->sprite->UV() : glm::vec4(0, 0, 1, 1);
     out.insert(out.end(), {uv.x, uv.y, uv.z, uv.w});
-  }
+  });
+  for (MeshRenderer* r : stale) index.Moved(*r);
   // Near objects first so hidden pixels fail the depth test early; the
   // ground (planes) after everything standing on it.
   std::stable_sort(pic.buckets.begin(), pic.buckets.end(), [](const ScenePicture::Bucket& x, const ScenePicture::Bucket& y) {

@@ -114,6 +114,7 @@ class ScenePass {
   ScenePicture& picture() { return pictures[static_cast<std::size_t>(current)]; }
   ScenePicture& previous() { return pictures[static_cast<std::size_t>(1 - current)]; }
   void Gather(const Camera& camera, int width, int height, const RenderSettings& look);
+  std::vector<MeshRenderer*> stale;  // settled pieces found changed
   // Scratch of the distance sort.
   std::vector<std::pair<float, std::size_t>> order;
   std::vector<float> sorted;
