@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include <cmath>
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -72,10 +73,20 @@ Engine* Engine::CurrentOrNull() { return g_current; }
 
 void Engine::Frame() {
   if (fixedFrameTime_) return Frame(*fixedFrameTime_);
-  double now = WallSeconds();
-  double dt = lastWall_ < 0 ? time_.fixedDeltaTime : now - lastWall_;
+  const double now = WallSeconds();
+  if (lastWall_ < 0) {
+    lastWall_ = now;
+    return Frame(time_.fixedDeltaTime);
+  }
+  // Whole ticks of 1/8000 s, the rest carried into the next frame: game
+  // time keeps to the wall clock, and a recorded race keeps each frame's
+  // time in a byte or two instead of a float's four.
+  constexpr double kTicksPerSecond = 8000.0;
+  wallCarry_ += now - lastWall_;
   lastWall_ = now;
-  Frame(static_cast<float>(dt));
+  const double ticks = std::floor(wallCarry_ * kTicksPerSecond);
+  wallCarry_ = std::clamp(wallCarry_ - ticks / kTicksPerSecond, 0.0, 1.0 / kTicksPerSecond);
+  Frame(static_cast<float>(ticks / kTicksPerSecond));
 }
 
 void Engine::Frame(float unscaledSeconds) {
@@ -125,6 +136,13 @@ void Engine::Frame(float unscaledSeconds) {
   ForEachSubsystem([&](EngineSubsystem& s) { s.EndFrame(); });
   Input::EndFrame();
   g_current = saved;
+}
+
+void Engine::SetClock(const LoopClock& clock) {
+  time_.time = clock.time;
+  time_.fixedTime = clock.fixedTime;
+  accumulator_ = clock.accumulator;
+  time_.deltaTime = clock.deltaTime;
 }
 
 void Engine::RunFrames(int count) {
@@ -507,6 +525,7 @@ void Engine::LoadNow(int buildIndex, LoadSceneMode mode) {
     std::erase_if(pendingDestroy_, [](ObjectId id) { return !Object::Lookup(id); });
     std::erase_if(timed_, [](const TimedAction& t) { return !Object::Lookup(t.target); });
   }
+  sceneLoading.Invoke(entry, mode);
   Scene scene = CreateScene(entry.name);
   SceneData* data = FindSceneData(scene.handle());
   data->path = entry.path;

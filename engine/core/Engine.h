@@ -175,6 +175,22 @@ class Engine {
 
   // Raised after a scene's objects got OnCreate and OnEnable, before OnStart.
   Event<Scene, LoadSceneMode> sceneLoaded;
+  // Raised at the scene-loading point just before a scene's objects are
+  // made (the frame's time is set, its physics steps are still to come): a
+  // recording begins here, and a replay puts the recorded clock back.
+  Event<const BuildEntry&, LoadSceneMode> sceneLoading;
+
+  // What the loop carries from frame to frame that decides when physics
+  // steps fall and what the game time reads: a race played again from its
+  // level's load starts from the clock it was recorded with.
+  struct LoopClock {
+    double time = 0;          // scaled game time
+    double fixedTime = 0;     // game time of the last physics step
+    double accumulator = 0;   // scaled time not yet stepped
+    float deltaTime = 0;      // this frame's scaled time, still to be stepped
+  };
+  LoopClock Clock() const { return {time_.time, time_.fixedTime, accumulator_, time_.deltaTime}; }
+  void SetClock(const LoopClock& clock);
 
   // ---- subsystems ---------------------------------------------------------
   template <class T> T& Subsystem() {
@@ -293,6 +309,7 @@ class Engine {
   double accumulator_ = 0;
   int undrawnFrames_ = 0;  // frames in a row not drawn for a scene load queued
   double lastWall_ = -1;
+  double wallCarry_ = 0;  // wall time not yet given to a frame
 
   std::vector<std::unique_ptr<SceneData>> scenes_;
   std::unique_ptr<SceneData> persistent_;  // DontDestroyOnLoad; made on first use

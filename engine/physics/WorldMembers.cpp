@@ -109,6 +109,15 @@ void PhysicsWorldImpl::RemoveFromWorld(BodyState& b) {
   world.removeRigidBody(b.body.get());
   b.inWorld = false;
   ++bodiesVersion;
+  ForgetHistoryIfEmpty();
+}
+
+// An emptied world (a scene unloaded whole) starts its broadphase afresh:
+// the order in which it finds pairs, and so the order contacts are solved
+// in, would otherwise depend on every scene played before, and a race would
+// not come out the same in a fresh game as in the middle of one.
+void PhysicsWorldImpl::ForgetHistoryIfEmpty() {
+  if (world.getNumCollisionObjects() == 0) broadphase.resetPool(&dispatcher);
 }
 
 void PhysicsWorldImpl::AddToWorld(BodyState& b) {
@@ -197,6 +206,7 @@ void PhysicsWorldImpl::Detach(ColliderState& s) {
     Forget(s);
     if (s.body) std::erase(s.body->riders, &s);
     s.object.reset();
+    ForgetHistoryIfEmpty();
   } else if (s.body) {
     std::erase(s.body->children, &s);
     s.body->rebuild = true;

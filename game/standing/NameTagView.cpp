@@ -34,7 +34,7 @@ void NameTagView::OnCreate() {
     // starts from the seed again, as a fresh process would.
     const std::uint64_t run = engine::Engine::Current().Id();
     if (!random || randomRun != run) {
-      random = std::make_unique<Orbek::Random::Random>();
+      random = std::make_unique<Orbek::Random::Random>("names");
       randomRun = run;
     }
     // Two racers of one field with the same name read as a slip: a name

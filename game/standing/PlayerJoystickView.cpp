@@ -3,6 +3,7 @@
 #include "game/foundations/eventbus/EventBus.h"
 #include "game/levels/LevelMessages.h"
 #include "game/race/PlayerController.h"
+#include "game/race/SteeringFeed.h"
 
 void PlayerJoystickView::OnCreate() {
   joystick = GetComponent<engine::Joystick>();
@@ -14,7 +15,8 @@ void PlayerJoystickView::OnCreate() {
 void PlayerJoystickView::OnPhysicsStep() {
   PlayerController* controller = target.Get();
   engine::Joystick* stick = joystick.Get();
-  if (controller && stick) controller->Drive(stick->Horizontal());
+  // Read apart from applied: a recording or a replay sits between the two.
+  if (controller && stick) controller->Drive(SteeringFeed::Pass({stick->Horizontal(), stick->IsHeld()}).steering);
 }
 
 RACER_REGISTER_COMPONENT(PlayerJoystickView);

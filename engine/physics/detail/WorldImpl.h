@@ -218,6 +218,7 @@ struct PhysicsWorldImpl {
   void Detach(ColliderState& s);
   void RebuildBody(BodyState& b);
   void RemoveFromWorld(BodyState& b);
+  void ForgetHistoryIfEmpty();
   void AddToWorld(BodyState& b);
   // Driven bodies never sleep; resting props may (see Rigidbody::sleepWhenResting).
   void ApplySleepPolicy(BodyState& b);

@@ -15,6 +15,10 @@ SeedSource& Source() {
   static SeedSource s;
   return s;
 }
+Random::SeedTap& Tap() {
+  static Random::SeedTap tap;
+  return tap;
+}
 
 // splitmix64: spreads neighbouring counters into unrelated seeds.
 std::uint64_t Mix(std::uint64_t x) {
@@ -35,7 +39,13 @@ std::uint64_t NextSeed() {
 }
 }  // namespace
 
-Random::Random() : engine_(NextSeed()) {}
+static std::uint64_t TappedSeed(std::string_view stream) {
+  const std::uint64_t seed = NextSeed();
+  return Tap() ? Tap()(stream, seed) : seed;
+}
+
+Random::Random() : engine_(TappedSeed("")) {}
+Random::Random(std::string_view stream) : engine_(TappedSeed(stream)) {}
 Random::Random(std::uint64_t seed) : engine_(seed) {}
 
 void Random::SetGlobalSeed(std::uint64_t seed) {
@@ -44,6 +54,8 @@ void Random::SetGlobalSeed(std::uint64_t seed) {
   s.counter = 0;
   s.fixed = true;
 }
+
+void Random::SetSeedTap(SeedTap tap) { Tap() = std::move(tap); }
 
 void Random::ClearGlobalSeed() { Source().fixed = false; }
 

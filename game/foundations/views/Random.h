@@ -5,7 +5,9 @@
 // seed, generators are seeded from the system's entropy.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <random>
+#include <string_view>
 
 #include "engine/core/Exceptions.h"
 
@@ -14,7 +16,16 @@ namespace Orbek::Random {
 class Random {
  public:
   Random();                              // seed from the global seed source
+  // From the global seed source, as a stream of the given name: a replay
+  // hands each named stream the seeds it had when the race was recorded.
+  explicit Random(std::string_view stream);
   explicit Random(std::uint64_t seed);   // an explicit seed (tests)
+
+  // Sees every seed the source hands out, with the stream's name ("" for an
+  // unnamed one), and returns the seed to use: a recording notes them, a
+  // replay gives back the recorded ones. None by default.
+  using SeedTap = std::function<std::uint64_t(std::string_view stream, std::uint64_t seed)>;
+  static void SetSeedTap(SeedTap tap);
 
   // Fixes the seed source and restarts its counter.
   static void SetGlobalSeed(std::uint64_t seed);
