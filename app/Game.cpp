@@ -20,6 +20,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/persist/DataDirectoryLock.h"
 #include "engine/persist/PersistentData.h"
+#include "engine/persist/TemporaryDataDirectory.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/MainLoop.h"
@@ -27,6 +28,9 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
 #include "game/foundations/views/Random.h"
+#include "game/replay/ReplayStore.h"
+#include "game/replay/ReplaySystem.h"
+#include "game/session/ReplayRun.h"
 #include "game/settings/Settings.h"
 #include "game/standing/DebugView.h"
 #include "sdk/ads/AdService.h"
@@ -68,6 +72,23 @@ bool ContentIsPlayable(const std::string& root) {
   return false;
 }
 
+// The verdict on a replayed race: the race line, then either the match or
+// every difference (exit 5).
+int ReportReplay(const std::string& file, const Replay& recorded, const ReplayVerdict& verdict) {
+  std::printf("replay: %s\n", verdict.Line(recorded).c_str());
+  if (verdict.Matches()) {
+    std::printf("replay matches the recording: %s, %s\n", RaceLineBody(recorded.line).c_str(),
+                FormatSeconds(recorded.FinishSeconds()).c_str());
+    return 0;
+  }
+  std::printf("replay does not match the recording %s:\n", file.c_str());
+  for (const std::string& m : verdict.mismatches) std::printf("  %s\n", m.c_str());
+  return 5;
+}
+
+// How long the watched replay's finish stays up before the window closes.
+constexpr float kReplayFinishSeconds = 3.0f;
+
 // How long the autopilot leaves a screen up in a window once it has settled
 // (the unlock bar filled): time to read the place and see the picture.
 constexpr float kWatchedScreenSeconds = 1.5f;
@@ -84,6 +105,11 @@ struct WindowedRun {
   engine::RenderSystem& render;
   Autopilot pilot;
   std::unique_ptr<engine::FramePacer> pacer;  // none while rendering a fixed number of frames
+  // A watched replay: its private data folder, the recording, and the game
+  // time its finish came at.
+  std::unique_ptr<engine::TemporaryDataDirectory> replayData;
+  std::optional<Replay> replay;
+  double replayOverAt = -1.0;
   int frame = 0;
   int exitCode = 0;
   WindowedRun(const Options& o, std::unique_ptr<engine::Engine> e, std::unique_ptr<Session> g)
@@ -106,11 +132,32 @@ int Run(const Options& o) {
   if (!o.dataDir.empty()) engine::PersistentData::SetDirectory(o.dataDir);
   if (o.stats > 0) return RunStats(o, content);
 
+  std::optional<Replay> replay;
+  std::unique_ptr<engine::TemporaryDataDirectory> replayData;
+  if (!o.replay.empty()) {
+    try {
+      replay = ReplayStore::ReadFile(o.replay);
+    } catch (const ReplayError& e) {
+      std::fprintf(stderr, "racer: %s\n", e.what());
+      return 1;
+    }
+    if (auto refusal = ReplayRefusal(*replay, content)) {
+      std::fprintf(stderr, "racer: %s: %s\n", o.replay.c_str(), refusal->c_str());
+      return 1;
+    }
+    if (o.headless) return ReportReplay(o.replay, *replay, ReplayHeadless(content, *replay));
+    // Watched in the window: a game of its own, away from the player's
+    // save and recordings.
+    replayData = std::make_unique<engine::TemporaryDataDirectory>();
+    Orbek::Random::Random::SetGlobalSeed(0);
+    StartAtStage(replay->stage);
+  }
+
   // Before anything reads or writes the save, and held until the game ends.
   long holder = 0;
   std::unique_ptr<engine::DataDirectoryLock> lock =
       engine::DataDirectoryLock::TryAcquire(engine::PersistentData::Directory(), holder);
-  if (!lock) {
+  if (!lock && !replay) {
     std::fprintf(stderr, "racer: the game is already running with the data folder %s%s; close it first, or start "
                  "this one with another --data-dir\n",
                  engine::PersistentData::Directory().c_str(),
@@ -120,8 +167,8 @@ int Run(const Options& o) {
   if (lock->ReadOnly())
     engine::Log::Warningf("The data folder takes no files ({}): playing on without saving", lock->Problem());
 
-  if (o.seed) Orbek::Random::Random::SetGlobalSeed(*o.seed);
-  if (o.level) StartAtStage(*o.level);
+  if (o.seed && !replay) Orbek::Random::Random::SetGlobalSeed(*o.seed);
+  if (o.level && !replay) StartAtStage(*o.level);
 
   auto owned = std::make_unique<engine::Engine>();
   engine::Engine& engine = *owned;
@@ -172,6 +219,7 @@ int Run(const Options& o) {
       std::fflush(stdout);
     };
   }
+  if (replay) game.Replays().Play(*replay);
   game.Start();
 
   if (headless) {
@@ -193,6 +241,8 @@ int Run(const Options& o) {
   // Drawn frames come between physics steps: show the bodies in between.
   engine.Subsystem<engine::PhysicsWorld>().SetInterpolation(true);
   auto run = std::make_shared<WindowedRun>(o, std::move(owned), std::move(session));
+  run->replay = std::move(replay);
+  run->replayData = std::move(replayData);
   // Someone watches a window: each screen stays up long enough to be seen.
   run->pilot.SetScreenDwell(kWatchedScreenSeconds);
   if (o.screenshot.empty()) {
@@ -207,8 +257,21 @@ int Run(const Options& o) {
 
 bool WindowedRun::Step() {
   if (options.autopilot) pilot.Step();
-  engine.Frame();
+  ReplaySystem& replays = game->Replays();
+  // A watched replay runs each frame of its level with the recorded time;
+  // paused, the game waits on the wall clock without using any.
+  std::optional<float> recorded;
+  if (replay && engine.time().timeScale > 0.0f) recorded = replays.NextFrame();
+  if (recorded) engine.Frame(*recorded);
+  else engine.Frame();
   ++frame;
+  if (replay && replays.PlaybackOver()) {
+    if (replayOverAt < 0) replayOverAt = engine.time().unscaledTime;
+    if (engine.time().unscaledTime - replayOverAt >= kReplayFinishSeconds || !options.screenshot.empty()) {
+      exitCode = ReportReplay(options.replay, *replay, {replays.Played(), CompareReplay(*replay, replays.Played())});
+      return false;
+    }
+  }
   if (!options.screenshot.empty() && frame >= options.frames) {
     if (!render.Screenshot(options.screenshot)) {
       exitCode = 1;

@@ -80,12 +80,15 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
                  "Combine the partial results of --stats --shard runs into the table, stats.json and stats.png "
                  "one run would give")
       ->expected(1, -1);
+  cli.add_option("--replay", o.replay,
+                 "Play a recorded race again (a .replay file): headless, check that it comes to the recorded place "
+                 "and time (exit 5 if not); in the window, watch it");
   CheckEveryFlag(cli);  // after every flag is added, before the names below replace the types it reads
   for (const auto& [flag, name] : std::initializer_list<std::pair<const char*, const char*>>{
            {"--races", "N"}, {"--seed", "S"}, {"--data-dir", "DIR"}, {"--level", "N"}, {"--window", "WxH"},
            {"--screenshot", "FILE"}, {"--frames", "N"}, {"--content", "DIR"}, {"--fps", "N"}, {"--render-scale", "auto|F"},
            {"--ads", "MODE"},
-           {"--stats", "N"}, {"--jobs", "J"}, {"--shard", "I/K"}})
+           {"--stats", "N"}, {"--jobs", "J"}, {"--shard", "I/K"}, {"--replay", "FILE"}})
     cli.get_option(flag)->type_name(name);
   cli.get_option("--stats-merge")->option_text("FILES");  // one or more
   try {
@@ -183,6 +186,15 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
     for (const char* flag : {"--seed", "--races", "--screenshot", "--frames", "--check-content", "--autopilot"}) {
       if (cli.count(flag) > 0) {
         std::fprintf(stderr, "racer: --stats plays every level with seeds 1..N headless; drop %s\n", flag);
+        return 2;
+      }
+    }
+  }
+  if (!o.replay.empty()) {
+    // The recording decides the level, the seeds and the steering.
+    for (const char* flag : {"--seed", "--races", "--level", "--stats", "--autopilot", "--check-content"}) {
+      if (cli.count(flag) > 0) {
+        std::fprintf(stderr, "racer: --replay plays the recorded race as it was; drop %s\n", flag);
         return 2;
       }
     }

@@ -30,6 +30,9 @@ struct Options {
   // ---- the ad service stand-in ----
   std::string ads = "fill";            // fill, fail or none
 
+  // ---- recordings ----
+  std::string replay;                  // --replay FILE: play a recorded race again (headless: check it)
+
   // ---- race statistics ----
   int stats = 0;                       // --stats N: race statistics over seeds 1..N; 0 is off
   int jobs = 0;                        // worker processes for --stats; 0: one per core

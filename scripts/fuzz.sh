@@ -17,7 +17,7 @@ budget=(-max_total_time="${1:-60}")
 if [ "${1:-}" = "--ci" ]; then budget=(-runs=20000); fi
 work=$(mktemp -d /tmp/racer-fuzz-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-for target in save_stream save_json content markup image; do
+for target in save_stream save_json content markup image replay; do
   seeds=()
   for dir in "fuzz/corpus/$target" "fuzz/regressions/$target"; do [ -d "$dir" ] && seeds+=("$dir"); done
   [ "$target" = content ] && seeds+=(content/scenes content/templates)

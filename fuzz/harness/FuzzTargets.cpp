@@ -12,6 +12,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/TextMarkup.h"
 #include "game/levels/Persistent.h"
+#include "game/replay/Replay.h"
 
 namespace fuzz {
 namespace {
@@ -112,6 +113,26 @@ void Markup(std::string_view text) {
     lastWasText = isText;
   }
   if (literal > text.size()) Broken("markup makes up no text");
+}
+
+namespace {
+void OneReplay(std::string_view bytes) {
+  ::Replay read;
+  try {
+    read = DecodeReplay(bytes);
+  } catch (const ReplayError& e) {
+    const std::string why = e.what();
+    if (why.empty()) Broken("a replay that does not read says why");
+    if (why.size() > 400) Broken("the reason a replay does not read fits a line");
+    return;
+  }
+  if (!(DecodeReplay(EncodeReplay(read)) == read)) Broken("a replay read writes and reads back as the same replay");
+}
+}  // namespace
+
+void Replay(std::string_view bytes) {
+  OneReplay(bytes);
+  OneReplay(ResealReplay(bytes));
 }
 
 }  // namespace fuzz

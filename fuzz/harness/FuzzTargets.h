@@ -23,5 +23,9 @@ void Markup(std::string_view text);
 // A sprite or sprite sheet file (the image generators) through both
 // loaders: a content error or an image within the limits, never more.
 void Image(std::string_view text);
+// Replay file bytes through the replay reader, as they are and with their
+// check made good (so the fields behind it are reached); a replay read
+// writes and reads back as the same replay.
+void Replay(std::string_view bytes);
 
 }  // namespace fuzz

@@ -17,6 +17,7 @@ void SettingsWindow::Describe(engine::TypeBuilder<SettingsWindow>& t) {
       .Field("hapticsToggle", &SettingsWindow::hapticsToggle)
       .Field("graphicsButton", &SettingsWindow::graphicsButton)
       .Field("graphicsLabel", &SettingsWindow::graphicsLabel)
+      .Field("ghostToggle", &SettingsWindow::ghostToggle)
       .Method("Open", &SettingsWindow::Open)
       .Method("Close", &SettingsWindow::Close);
 }
@@ -40,6 +41,7 @@ void SettingsWindow::OnCreate() {
       engine::Haptics::SetEnabled(on);
       if (on) engine::Haptics::Rumble(0.5f, 0.12f);
     });
+  if (engine::UiToggle* t = ghostToggle.Get()) t->onValueChanged.AddListener([this](bool on) { values_.ghost = on; });
   if (engine::UiButton* b = graphicsButton.Get())
     b->onClick.AddListener([this] {
       values_.graphics = values_.graphics == Graphics::Auto    ? Graphics::Sharp
@@ -63,6 +65,7 @@ void SettingsWindow::Open() {
   if (engine::UiSlider* s = soundSlider.Get()) s->SetValueWithoutNotify(values_.soundVolume);
   if (engine::UiSlider* s = musicSlider.Get()) s->SetValueWithoutNotify(values_.musicVolume);
   if (engine::UiToggle* t = hapticsToggle.Get()) t->SetIsOnWithoutNotify(values_.haptics);
+  if (engine::UiToggle* t = ghostToggle.Get()) t->SetIsOnWithoutNotify(values_.ghost);
   ShowGraphics();
   gameObject().SetActive(true);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The settings window: sound and music volumes, haptics and graphics (a
-// button that steps through Auto, Sharp and Fast, its label the choice). The controls
+// The settings window: sound and music volumes, haptics, graphics (a
+// button that steps through Auto, Sharp and Fast, its label the choice) and
+// the ghost of the best run. The controls
 // show the settings in use when it opens; a change is heard (and felt) at
 // once, and the file is written when the window closes.
 #include "engine/core/Component.h"
@@ -22,6 +23,7 @@ class SettingsWindow : public engine::Component {
   engine::Ref<engine::UiToggle> hapticsToggle;
   engine::Ref<engine::UiButton> graphicsButton;  // optional, with its label
   engine::Ref<engine::UiLabel> graphicsLabel;
+  engine::Ref<engine::UiToggle> ghostToggle;
 
   // Shows the window with the settings in use.
   void Open();

@@ -5,6 +5,7 @@
 #include "engine/content/Content.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/UiSystem.h"
 #include "game/economy/WalletSystem.h"
 #include "game/foundations/eventbus/EventBus.h"
@@ -15,12 +16,21 @@
 #include "game/race/Player.h"
 #include "game/race/PlayerController.h"
 #include "game/race/VehicleKind.h"
+#include "game/replay/Ghost.h"
+#include "game/replay/ReplayStore.h"
+#include "game/replay/ReplaySystem.h"
 #include "game/settings/Settings.h"
 #include "game/sound/GameSounds.h"
 #include "game/track/PlayerReachedFinish.h"
 
 Session::Session(engine::Engine& engine, const std::string& contentRoot) : engine_(engine) {
   engine::content::Install(engine_, contentRoot);
+  // After the physics world in the loop: each step's check sees the step done.
+  engine_.Subsystem<engine::PhysicsWorld>();
+  replays_ = &engine_.Subsystem<ReplaySystem>();
+  contentVersion_ = ContentVersion(contentRoot);
+  replays_->Attach(engine_, contentVersion_);
+  replays_->onRecorded = [](const Replay& r) { ReplayStore::Keep(r); };
   engine_.Subsystem<engine::UiSystem>().clickSound = "click";
   GameSounds::RegisterAll();
   Settings::Apply();
@@ -31,6 +41,7 @@ Session::Session(engine::Engine& engine, const std::string& contentRoot) : engin
     EventBus::Subscribe<LevelLoaded>([this](LevelLoaded& m) {
       walletsAtLevelStart_ = WalletTotal();
       WatchVehicles();
+      SummonGhost(m.levelName);
       if (onLevelLoaded) onLevelLoaded(m.levelName, m.stage);
     });
     EventBus::Subscribe<LevelStarted>([this](LevelStarted& m) {
@@ -40,6 +51,14 @@ Session::Session(engine::Engine& engine, const std::string& contentRoot) : engin
 }
 
 void Session::Start() { engine_.LoadScene(0); }
+
+void Session::SummonGhost(const std::string& level) {
+  // A replay plays in a data folder of its own, which has no best runs;
+  // and the player may have switched the ghost off.
+  if (replays_->Playing() || !Settings::Current().ghost) return;
+  if (std::optional<Replay> best = ReplayStore::Best(level, contentVersion_))
+    Ghost::Spawn(engine_, std::make_shared<const Replay>(std::move(*best)));
+}
 
 void Session::WatchVehicles() {
   vehicles_.clear();
@@ -71,6 +90,7 @@ void Session::Finished(int place) {
   r.coins = static_cast<int>(WalletTotal() - walletsAtLevelStart_);
   r.vehicles = vehicles_;
   results_.push_back(r);
+  replays_->Finished(r.place, r.racers, Describe(r));
   if (onRaceFinished) onRaceFinished(r);
 }
 

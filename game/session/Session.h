@@ -9,6 +9,8 @@
 #include "engine/core/Engine.h"
 #include "game/session/Autopilot.h"
 
+class ReplaySystem;
+
 struct RaceResult {
   int number = 0;        // 1 for the first race of the run
   std::string level;     // level scene name, "Track01"
@@ -41,6 +43,8 @@ class Session {
 
   // The headless player, to set its skill before the races.
   Autopilot& Pilot() { return pilot_; }
+  // Records every race (kept in the data folder's replays/), or plays one.
+  ReplaySystem& Replays() { return *replays_; }
 
  private:
   void Finished(int place);
@@ -49,6 +53,9 @@ class Session {
   long long walletsAtLevelStart_ = 0;
   std::string vehicles_;  // of the race under way
   engine::Engine& engine_;
+  ReplaySystem* replays_ = nullptr;
+  std::string contentVersion_;
+  void SummonGhost(const std::string& level);
   Autopilot pilot_;
   std::vector<RaceResult> results_;
 };

@@ -12,6 +12,7 @@
 #include "game/race/Player.h"
 #include "game/race/PlayerController.h"
 #include "game/race/VehicleKind.h"
+#include "game/replay/ReplaySystem.h"
 #include "game/session/Session.h"
 #include "game/track/Finish.h"
 
@@ -110,6 +111,8 @@ StatsRace PlayStatsRace(const StatsRaceSettings& s) {
     engine::Input::SetScreenSize(540, 960);
     Session game(engine, s.contentRoot);
     game.Pilot().SetSkill(s.skill);
+    // Its folder goes with the race: a recording kept there would be thrown away.
+    game.Replays().onRecorded = nullptr;
     // The race line's own count, as the player's wallet saw it.
     game.onRaceFinished = [&out](const RaceResult& r) { out.coins = r.coins; };
     game.Start();

@@ -41,6 +41,7 @@ std::string Settings::ToJson(const SettingsValues& v) {
   json["haptics"] = v.haptics;
   if (!v.look.empty()) json["look"] = v.look;
   if (v.graphics != Graphics::Auto) json["graphics"] = GraphicsName(v.graphics);
+  if (!v.ghost) json["ghost"] = false;
   return engine::ToCompactJson(json);
 }
 
@@ -64,12 +65,14 @@ std::optional<SettingsValues> Settings::FromJson(const std::string& text, std::s
       return true;
     };
     if (!volume("soundVolume", v.soundVolume) || !volume("musicVolume", v.musicVolume)) return std::nullopt;
-    if (auto it = json.find("haptics"); it != json.end() && !it->is_null()) {
+    for (auto [key, out] : {std::pair{"haptics", &v.haptics}, std::pair{"ghost", &v.ghost}}) {
+      auto it = json.find(key);
+      if (it == json.end() || it->is_null()) continue;
       if (!it->is_boolean()) {
-        problem = "'haptics' must be true or false";
+        problem = std::string("'") + key + "' must be true or false";
         return std::nullopt;
       }
-      v.haptics = it->get<bool>();
+      *out = it->get<bool>();
     }
     if (auto it = json.find("look"); it != json.end() && !it->is_null()) {
       if (!it->is_string()) {

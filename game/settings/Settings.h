@@ -2,11 +2,12 @@
 // The player's settings: sound and music volumes and haptics, kept in the
 // persistent data directory as settings.json:
 //
-//   {"soundVolume":0.8,"musicVolume":0.6,"haptics":true,"look":"SunsetPaint","graphics":"fast"}
+//   {"soundVolume":0.8,"musicVolume":0.6,"haptics":true,"look":"SunsetPaint","graphics":"fast","ghost":false}
 //
 // "look" is the racer's look chosen in the garage, kept only once one is
 // chosen; a name the game does not know, or one not unlocked, leaves the
-// racer in its own colours.
+// racer in its own colours. "ghost" switches the ghost of the best run on
+// a level on or off.
 //
 // "graphics" is how the 3D scene is drawn, kept only when it is not "auto":
 // "auto" (a smaller picture while frames run late), "sharp" (always the
@@ -32,6 +33,7 @@ struct SettingsValues {
   bool haptics = true;
   std::string look;  // the garage's choice; "" for the racer's own colours
   Graphics graphics = Graphics::Auto;
+  bool ghost = true;  // the ghost of the best run drives along on a level finished before
   friend bool operator==(const SettingsValues&, const SettingsValues&) = default;
 };
 

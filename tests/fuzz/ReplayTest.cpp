@@ -41,7 +41,7 @@ std::vector<fs::path> FilesIn(const fs::path& dir) {
 const std::map<std::string, std::function<void(std::string_view)>>& Targets() {
   static const std::map<std::string, std::function<void(std::string_view)>> targets = {
       {"save_stream", fuzz::SaveStream}, {"save_json", fuzz::SaveJson}, {"content", fuzz::Content}, {"markup", fuzz::Markup},
-      {"image", fuzz::Image}};
+      {"image", fuzz::Image}, {"replay", fuzz::Replay}};
   return targets;
 }
 

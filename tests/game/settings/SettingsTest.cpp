@@ -94,6 +94,8 @@ TEST_F(SettingsTest, WhatTheFileMayHold) {
       {R"({"graphics":"sharp","haptics":false})", true, {.haptics = false, .graphics = Graphics::Sharp}, ""},
       {R"({"graphics":"ultra"})", false, {}, "'graphics' must be \"auto\", \"sharp\" or \"fast\""},
       {R"({"graphics":2})", false, {}, "'graphics' must be"},
+      {R"({"ghost":false})", true, {.ghost = false}, ""},     // the ghost switched off
+      {R"({"ghost":"off"})", false, {}, "'ghost' must be true or false"},
       {R"([0.5,0.5,true])", false, {}, "not a JSON object"},
       {R"({"soundVolume":0.5)", false, {}, "not valid JSON"},
   };
