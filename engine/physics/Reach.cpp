@@ -95,6 +95,10 @@ void PhysicsWorld::SetActivationReach(float metres) { impl_->reach = std::max(0.
 float PhysicsWorld::ActivationReach() const { return impl_->reach; }
 
 void PhysicsWorld::AddActivationAnchor(Transform& anchor) {
+  // The first anchor of a level starts the rounds of checks from the top, as
+  // in a fresh game: which bodies are looked at in which step must not
+  // depend on the levels played before.
+  if (impl_->anchors.empty()) impl_->reachRound = 0;
   if (std::find(impl_->anchors.begin(), impl_->anchors.end(), anchor.Id()) == impl_->anchors.end())
     impl_->anchors.push_back(anchor.Id());
 }
