@@ -24,34 +24,15 @@
 #include "game/race/PlayerController.h"
 #include "game/session/Session.h"
 #include "game/track/Transformer.h"
-#include "support/RequireGl.h"
+#include "scenario/RenderedGame.h"
 
 namespace {
 
-// Share of the pixels whose brightness differs by more than a trace.
-float ChangedShare(const engine::Texture& a, const engine::Texture& b) {
-  int n = 0;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x) {
-      engine::Color p = a.GetPixel(x, y), q = b.GetPixel(x, y);
-      n += std::abs((p.r + p.g + p.b) - (q.r + q.g + q.b)) > 0.1f;
-    }
-  return static_cast<float>(n) / static_cast<float>(a.Width() * a.Height());
-}
+using GateViewRender = racertest::RenderedGame;
 
-TEST(GateViewRender, AGatePairNeverFillsThePictureAsTheCameraPassesIt) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  engine::TemporaryDataDirectory data;
-  engine::Input::Reset();
-  engine::Engine eng;
-  eng.SetFixedFrameTime(1.0f / 60.0f);
-  auto& rs = eng.Subsystem<engine::RenderSystem>();
-  if (!rs.Open({.width = 270, .height = 480, .vsync = false})) RACER_SKIP_WITHOUT_GL("no GL context: " << rs.LastError());
-  Session game(eng, RACER_SOURCE_CONTENT_DIR);
-  game.Start();
-  PlayerController* human = nullptr;
-  for (int i = 0; i < 120 && !(human = eng.FindObjectOfType<PlayerController>()); ++i) eng.Frame();
-  ASSERT_NE(human, nullptr) << "the first level did not load";
+TEST_F(GateViewRender, AGatePairNeverFillsThePictureAsTheCameraPassesIt) {
+  ASSERT_NO_FATAL_FAILURE(StartAt(270, 480));
+  if (IsSkipped()) return;
   eng.RunFrames(5);
 
   std::vector<Transformer*> pairs = eng.FindObjectsOfType<Transformer>();
@@ -87,16 +68,15 @@ TEST(GateViewRender, AGatePairNeverFillsThePictureAsTheCameraPassesIt) {
     auto without = rs.ReadPixels();
     for (engine::Renderer* r : parts) r->visible = true;
     ASSERT_TRUE(with && without);
-    const float share = ChangedShare(*with, *without);
+    const float share = static_cast<float>(ChangedPixels(*with, *without, 0.1f)) / (with->Width() * with->Height());
     if (share > worst) {
       worst = share;
-      if (const char* dir = std::getenv("RENDER_SHOTS")) rs.Screenshot(std::string(dir) + "/gate-pass.png");
+      Shot("gate-pass");
     }
     ++looked;
   }
   ASSERT_GT(looked, 5) << "the camera never passed the gate pair";
   EXPECT_LT(worst, 0.2f) << "the gate pair covered " << worst * 100 << " % of the picture as the camera passed it";
-  engine::Input::Reset();
 }
 
 }  // namespace

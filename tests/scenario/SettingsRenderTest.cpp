@@ -17,24 +17,17 @@
 #include "game/pause/SettingsWindow.h"
 #include "game/race/PlayerController.h"
 #include "game/session/Session.h"
-#include "support/RequireGl.h"
+#include "scenario/RenderedGame.h"
 
 namespace {
 
 bool White(engine::Color c) { return c.r > 0.95f && c.g > 0.95f && c.b > 0.95f; }
 
-TEST(SettingsRender, TheVibrationSwitchReadsOffWhenOff) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  engine::TemporaryDataDirectory data;
-  engine::Input::Reset();
-  engine::Engine eng;
-  eng.SetFixedFrameTime(1.0f / 60.0f);
-  auto& rs = eng.Subsystem<engine::RenderSystem>();
-  if (!rs.Open({.width = 540, .height = 960, .vsync = false})) RACER_SKIP_WITHOUT_GL("no GL context: " << rs.LastError());
-  engine::Input::SetScreenSize(rs.Width(), rs.Height());
-  Session game(eng, RACER_SOURCE_CONTENT_DIR);
-  game.Start();
-  for (int i = 0; i < 120 && !eng.FindObjectOfType<PlayerController>(); ++i) eng.Frame();
+using SettingsRender = racertest::RenderedGame;
+
+TEST_F(SettingsRender, TheVibrationSwitchReadsOffWhenOff) {
+  ASSERT_NO_FATAL_FAILURE(StartAt(540, 960));
+  if (IsSkipped()) return;
   PauseMenu* menu = eng.FindObjectOfType<PauseMenu>();
   ASSERT_NE(menu, nullptr);
   menu->Pause();
@@ -52,8 +45,7 @@ TEST(SettingsRender, TheVibrationSwitchReadsOffWhenOff) {
     eng.RunFrames(3);
     auto img = rs.ReadPixels();
     ASSERT_TRUE(img);
-    if (const char* dir = std::getenv("RENDER_SHOTS"))
-      rs.Screenshot(std::string(dir) + (on ? "/vibration-on.png" : "/vibration-off.png"));
+    Shot(on ? "vibration-on" : "vibration-off");
     // The knob's two places on the switch: 50 and 130 of its 180 wide.
     const engine::UiBox box = vibration->GetComponent<engine::UiRect>()->ScreenBox();
     const float y = box.Center().y, w = box.Size().x;

@@ -17,34 +17,15 @@
 #include "game/race/PlayerController.h"
 #include "game/session/Session.h"
 #include "game/track/Booster.h"
-#include "support/RequireGl.h"
+#include "scenario/RenderedGame.h"
 
 namespace {
 
-// Pixels whose brightness differs by more than a trace between two pictures.
-int Changed(const engine::Texture& a, const engine::Texture& b) {
-  int n = 0;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x) {
-      engine::Color p = a.GetPixel(x, y), q = b.GetPixel(x, y);
-      n += std::abs((p.r + p.g + p.b) - (q.r + q.g + q.b)) > 0.3f;
-    }
-  return n;
-}
+using SpeedLinesRender = racertest::RenderedGame;
 
-TEST(SpeedLinesRender, ABoostDrawsSpeedLinesOverTheRace) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  engine::TemporaryDataDirectory data;
-  engine::Input::Reset();
-  engine::Engine eng;
-  eng.SetFixedFrameTime(1.0f / 60.0f);
-  auto& rs = eng.Subsystem<engine::RenderSystem>();
-  if (!rs.Open({.width = 360, .height = 640, .vsync = false})) RACER_SKIP_WITHOUT_GL("no GL context: " << rs.LastError());
-  Session game(eng, RACER_SOURCE_CONTENT_DIR);
-  game.Start();
-  PlayerController* human = nullptr;
-  for (int i = 0; i < 120 && !(human = eng.FindObjectOfType<PlayerController>()); ++i) eng.Frame();
-  ASSERT_NE(human, nullptr) << "the first level did not load";
+TEST_F(SpeedLinesRender, ABoostDrawsSpeedLinesOverTheRace) {
+  ASSERT_NO_FATAL_FAILURE(StartAt(360, 640));
+  if (IsSkipped()) return;
   eng.RunFrames(5);
   human->Drive(0.01f);  // the first steering starts the race
 
@@ -68,11 +49,11 @@ TEST(SpeedLinesRender, ABoostDrawsSpeedLinesOverTheRace) {
   ASSERT_GT(lines->SpeedLines()->ParticleCount(), 20);
 
   auto with = rs.ReadPixels();
-  if (const char* dir = std::getenv("RENDER_SHOTS")) rs.Screenshot(std::string(dir) + "/speed-lines.png");
+  Shot("speed-lines");
   lines->SpeedLines()->gameObject().SetActive(false);
   auto without = rs.ReadPixels();  // the same frame drawn again, without them
   ASSERT_TRUE(with && without);
-  const int changed = Changed(*with, *without);
+  const int changed = ChangedPixels(*with, *without, 0.3f);
   EXPECT_GT(changed, 300) << "the lines should be seen";
   EXPECT_LT(changed, with->Width() * with->Height() / 8) << "streaks, not a veil over the race";
 }
