@@ -3,10 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cmath>
 #include <limits>
+
+#include "game/replay/BitCast.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ class Writer {
   void Fixed(std::uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) Byte(static_cast<std::uint8_t>(v >> (8 * i)));
   }
-  void F32(float f) { Fixed(std::bit_cast<std::uint32_t>(f), 4); }
-  void F64(double d) { Fixed(std::bit_cast<std::uint64_t>(d), 8); }
+  void F32(float f) { Fixed(BitCast<std::uint32_t>(f), 4); }
+  void F64(double d) { Fixed(BitCast<std::uint64_t>(d), 8); }
   void Text(const std::string& s) {
     Var(s.size());
     out += s;
@@ -83,8 +84,8 @@ class Reader {
     for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(Byte()) << (8 * i);
     return v;
   }
-  float F32() { return std::bit_cast<float>(static_cast<std::uint32_t>(Fixed(4))); }
-  double F64() { return std::bit_cast<double>(Fixed(8)); }
+  float F32() { return BitCast<float>(static_cast<std::uint32_t>(Fixed(4))); }
+  double F64() { return BitCast<double>(Fixed(8)); }
   std::string Text(std::size_t max, const char* what) {
     const std::size_t n = Count(max, what);
     if (in_.size() - at_ < n) Truncated();
@@ -145,7 +146,7 @@ void WriteFrames(Writer& w, const std::vector<float>& frames) {
   for (std::size_t i = 0; i < frames.size();) {
     const float f = frames[i];
     const std::int64_t ticks = std::isfinite(f) ? std::llround(static_cast<double>(f) * kTicksPerSecond) : -1;
-    if (ticks >= 0 && ticks <= kMaxTicks && std::bit_cast<std::uint32_t>(TickSeconds(ticks)) == std::bit_cast<std::uint32_t>(f)) {
+    if (ticks >= 0 && ticks <= kMaxTicks && BitCast<std::uint32_t>(TickSeconds(ticks)) == BitCast<std::uint32_t>(f)) {
       w.Var((ZigZag(ticks - lastTicks) << 2) | 1u);
       lastTicks = ticks;
     } else {
@@ -153,7 +154,7 @@ void WriteFrames(Writer& w, const std::vector<float>& frames) {
       w.F32(f);
     }
     std::size_t j = i + 1;
-    while (j < frames.size() && std::bit_cast<std::uint32_t>(frames[j]) == std::bit_cast<std::uint32_t>(f)) ++j;
+    while (j < frames.size() && BitCast<std::uint32_t>(frames[j]) == BitCast<std::uint32_t>(f)) ++j;
     if (j - i > 1) w.Var((j - i - 1) << 2);
     i = j;
   }
@@ -193,7 +194,7 @@ std::vector<float> ReadFrames(Reader& r) {
   return frames;
 }
 
-bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool SameBits(float a, float b) { return BitCast<std::uint32_t>(a) == BitCast<std::uint32_t>(b); }
 
 bool PlainName(const std::string& s) {
   if (s.empty()) return false;

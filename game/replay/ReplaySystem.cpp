@@ -1,7 +1,6 @@
 #include "game/replay/ReplaySystem.h"
 
 #include <algorithm>
-#include <bit>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "game/race/Player.h"
 #include "game/race/PlayerController.h"
 #include "game/race/VehicleKind.h"
+#include "game/replay/BitCast.h"
 
 namespace {
 // The seams are the process's: the latest engine's system holds them.
@@ -142,7 +142,7 @@ std::uint64_t ReplaySystem::Seed(std::string_view stream, std::uint64_t seed) {
 std::uint8_t ReplaySystem::RacersCheck() {
   std::uint32_t h = 2166136261u;
   auto mix = [&](float f) {
-    std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+    std::uint32_t bits = BitCast<std::uint32_t>(f);
     for (int i = 0; i < 4; ++i) {
       h ^= (bits >> (8 * i)) & 0xffu;
       h *= 16777619u;
