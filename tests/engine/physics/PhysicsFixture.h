@@ -92,6 +92,14 @@ struct PhysicsTest : ::testing::Test {
     rb->SetUseGravity(false);
     return rb;
   }
+  // A loose unit crate with its body, made as one object; `sleeps` lets it
+  // sleep once it rests.
+  Rigidbody* Prop(const std::string& name, glm::vec3 position, bool sleeps) {
+    engine::Engine::CreationBatch batch(eng);
+    auto* rb = Box(name, position, {1, 1, 1})->gameObject().AddComponent<Rigidbody>();
+    rb->SetSleepWhenResting(sleeps);
+    return rb;
+  }
   BoxCollider* Ground(const std::string& name = "ground") { return Box(name, {0, -0.5f, 0}, {40, 1, 40}); }
   ContactLog* Log(GameObject* o) { return o->AddComponent<ContactLog>(); }
   ContactLog* Log(engine::Component* c) { return Log(&c->gameObject()); }

@@ -2,6 +2,7 @@
 // back as they were when an anchor comes near.
 #include <gtest/gtest.h>
 
+#include "PhysicsFixture.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -10,35 +11,22 @@
 
 namespace {
 
-struct ReachTest : ::testing::Test {
+struct ReachTest : physicstest::PhysicsTest {
   ReachTest() {
-    eng.SetFixedFrameTime(0.02f);
-    auto* ground = eng.CreateObject("Ground");
-    ground->transform().SetPosition({0, -0.5f, 100});
-    ground->AddComponent<engine::BoxCollider>()->SetSize({20, 1, 240});
+    Box("Ground", {0, -0.5f, 100}, {20, 1, 240});
     anchor = &eng.CreateObject("Racer")->transform();
     world.AddActivationAnchor(*anchor);
   }
-  engine::Rigidbody* Box(const char* name, glm::vec3 at, bool sleeps) {
-    engine::Engine::CreationBatch batch(eng);
-    auto* o = eng.CreateObject(name);
-    o->transform().SetPosition(at);
-    o->AddComponent<engine::BoxCollider>();
-    auto* rb = o->AddComponent<engine::Rigidbody>();
-    rb->SetSleepWhenResting(sleeps);
-    return rb;
-  }
-  engine::Engine eng;
   engine::PhysicsWorld& world = engine::PhysicsWorld::Current();
   engine::Transform* anchor = nullptr;
 };
 
 TEST_F(ReachTest, FarBodiesWaitAndComeBackAsTheyWere) {
-  engine::Rigidbody* near = Box("Near", {0, 0.5f, 5}, false);
-  engine::Rigidbody* crate = Box("Crate", {0, 0.5f, 100}, true);
+  engine::Rigidbody* near = Prop("Near", {0, 0.5f, 5}, false);
+  engine::Rigidbody* crate = Prop("Crate", {0, 0.5f, 100}, true);
   eng.RunFor(1.0f);
   ASSERT_TRUE(crate->IsSleeping());
-  engine::Rigidbody* ball = Box("Flying", {0, 3, 60}, false);
+  engine::Rigidbody* ball = Prop("Flying", {0, 3, 60}, false);
   ball->SetUseGravity(false);
   ball->SetVelocity({0, 0, 5});
   world.SetActivationReach(20);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "PhysicsFixture.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -7,28 +8,15 @@
 
 namespace {
 
-struct SleepTest : ::testing::Test {
+struct SleepTest : physicstest::PhysicsTest {
   SleepTest() {
-    eng.SetFixedFrameTime(0.02f);
-    auto* ground = eng.CreateObject("Ground");
-    ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<engine::BoxCollider>()->SetSize({40, 1, 40});
+    Ground("Ground");
   }
-  engine::Rigidbody* Box(const char* name, glm::vec3 at, bool sleeps) {
-    engine::Engine::CreationBatch batch(eng);
-    auto* o = eng.CreateObject(name);
-    o->transform().SetPosition(at);
-    o->AddComponent<engine::BoxCollider>();
-    auto* rb = o->AddComponent<engine::Rigidbody>();
-    rb->SetSleepWhenResting(sleeps);
-    return rb;
-  }
-  engine::Engine eng;
 };
 
 TEST_F(SleepTest, RestingPropsSleepDrivenBodiesNever) {
-  engine::Rigidbody* prop = Box("Brick", {0, 0.6f, 0}, true);
-  engine::Rigidbody* racer = Box("Racer", {5, 0.6f, 0}, false);
+  engine::Rigidbody* prop = Prop("Brick", {0, 0.6f, 0}, true);
+  engine::Rigidbody* racer = Prop("Racer", {5, 0.6f, 0}, false);
   eng.RunFor(4.0f);
   EXPECT_TRUE(prop->IsSleeping());
   EXPECT_FALSE(racer->IsSleeping());
@@ -40,8 +28,8 @@ TEST_F(SleepTest, RestingPropsSleepDrivenBodiesNever) {
 }
 
 TEST_F(SleepTest, APropPlacedAtRestSleepsSoonAndOneInTheAirLandsFirst) {
-  engine::Rigidbody* resting = Box("Crate", {0, 0.5f, 0}, true);  // on the ground
-  engine::Rigidbody* dropped = Box("Dropped", {5, 3.0f, 0}, true);
+  engine::Rigidbody* resting = Prop("Crate", {0, 0.5f, 0}, true);  // on the ground
+  engine::Rigidbody* dropped = Prop("Dropped", {5, 3.0f, 0}, true);
   eng.RunFor(0.8f);
   EXPECT_TRUE(resting->IsSleeping()) << "still from the start: no two seconds' wait";
   EXPECT_FALSE(dropped->IsSleeping()) << "still falling";
@@ -51,10 +39,10 @@ TEST_F(SleepTest, APropPlacedAtRestSleepsSoonAndOneInTheAirLandsFirst) {
 }
 
 TEST_F(SleepTest, ASleepingPropWakesWhenSomethingRunsIntoIt) {
-  engine::Rigidbody* prop = Box("Brick", {0, 0.6f, 0}, true);
+  engine::Rigidbody* prop = Prop("Brick", {0, 0.6f, 0}, true);
   eng.RunFor(4.0f);
   ASSERT_TRUE(prop->IsSleeping());
-  engine::Rigidbody* racer = Box("Racer", {0, 0.6f, -4}, false);
+  engine::Rigidbody* racer = Prop("Racer", {0, 0.6f, -4}, false);
   for (int i = 0; i < 60; ++i) {
     racer->SetVelocity({0, racer->velocity().y, 8});
     eng.Frame();
@@ -72,7 +60,7 @@ struct ContactCount : engine::Component {
 };
 
 TEST_F(SleepTest, ASleepingPropOnTheGroundHearsNothingUntilItWakes) {
-  engine::Rigidbody* prop = Box("Brick", {0, 0.6f, 0}, true);
+  engine::Rigidbody* prop = Prop("Brick", {0, 0.6f, 0}, true);
   auto* heard = prop->gameObject().AddComponent<ContactCount>();
   eng.RunFor(4.0f);
   ASSERT_TRUE(prop->IsSleeping());
