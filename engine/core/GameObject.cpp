@@ -53,6 +53,11 @@ std::string GameObject::Path() const {
   return path;
 }
 
+void GameObject::CollectSubtree(std::vector<GameObject*>& out) {
+  out.push_back(this);
+  for (Transform* c : transform_->children()) c->gameObject().CollectSubtree(out);
+}
+
 // ---- Component -------------------------------------------------------------
 
 void GameObject::SetLayer(int layer) {

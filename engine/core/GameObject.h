@@ -66,6 +66,8 @@ class GameObject final : public Object {
 
   // Path of names from the scene root, "Track/Racer/Vehicle".
   std::string Path() const;
+  // Appends this object, then everything under it depth first.
+  void CollectSubtree(std::vector<GameObject*>& out);
 
  private:
   friend class Engine;

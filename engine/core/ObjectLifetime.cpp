@@ -1,0 +1,272 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+void Engine::RunPendingStarts() {
+  if (pendingStart_.empty()) return;
+  // What waits on an inactive object or a disabled component only needs
+  // another look once something was added, enabled or (de)activated.
+  if (pendingStart_.size() == idlePending_ && structureVersion_ == idleVersion_) return;
+  std::vector<ObjectId> batch;
+  batch.swap(pendingStart_);
+  for (ObjectId id : batch) {
+    auto* c = static_cast<Component*>(Object::Lookup(id));
+    if (!c || c->started_) continue;
+    if (!c->IsActiveAndEnabled() || c->IsDestroyPending()) {
+      pendingStart_.push_back(id);  // starts when it becomes active
+      continue;
+    }
+    c->started_ = true;
+    c->OnStart();
+  }
+  idlePending_ = pendingStart_.size();
+  idleVersion_ = structureVersion_;
+}
+
+namespace {
+// Counts a destruction while it runs, however it ends.
+struct DestructionUnderWay {
+  explicit DestructionUnderWay(int& depth) : depth(depth) { ++depth; }
+  ~DestructionUnderWay() { --depth; }
+  int& depth;
+};
+}  // namespace
+
+GameObject* Engine::NewObject(std::string name, SceneData& scene) {
+  MarkStructureChanged();
+  auto o = std::unique_ptr<GameObject>(new GameObject());
+  GameObject* raw = o.get();
+  raw->name_ = std::move(name);
+  raw->sceneHandle_ = scene.handle;
+  auto t = std::make_unique<Transform>();
+  t->owner_ = raw;
+  t->created_ = t->started_ = true;
+  raw->transform_ = t.get();
+  raw->components_.push_back(std::move(t));
+  scene.objects.push_back(std::move(o));
+  FindsChanged(*raw, false);
+  return raw;
+}
+
+GameObject* Engine::CreateObject(std::string name, Transform* parent) {
+  if (parent) {
+    SceneData* s = FindSceneData(parent->gameObject().sceneHandle_);
+    assert(s && "parent is in no loaded scene");
+    GameObject* o = NewObject(std::move(name), *s);
+    o->transform().SetParent(parent, false);
+    return o;
+  }
+  SceneData* s = FindSceneData(activeScene_);
+  if (!s) {
+    // Code that creates objects before any scene exists gets an untitled one.
+    Scene created = CreateScene("Untitled");
+    s = FindSceneData(created.handle());
+  }
+  return NewObject(std::move(name), *s);
+}
+
+void Engine::ComponentAdded(Component& c) {
+  MarkStructureChanged();
+  FindsChanged(c);
+  GameObject& o = c.gameObject();
+  if (batchDepth_ > 0) {
+    batchObjects_.push_back(o.Id());
+    return;
+  }
+  if (!o.ActiveInHierarchy()) return;
+  c.created_ = true;
+  c.OnCreate();
+  if (c.enabled_ && !c.enabledCalled_ && o.ActiveInHierarchy() && IsAlive(&c)) {
+    c.enabledCalled_ = true;
+    c.OnEnable();
+  }
+  if (IsAlive(&c) && !c.started_) pendingStart_.push_back(c.Id());
+}
+
+void Engine::BeginCreationBatch() { ++batchDepth_; }
+
+void Engine::AbandonCreationBatch() {
+  batchObjects_.clear();
+  if (batchDepth_ > 0) --batchDepth_;
+}
+
+void Engine::EndCreationBatch() {
+  assert(batchDepth_ > 0 && "EndCreationBatch without Begin");
+  if (--batchDepth_ > 0) return;
+  std::vector<ObjectId> ids;
+  ids.swap(batchObjects_);
+  std::vector<GameObject*> objects;
+  for (ObjectId id : ids) {
+    auto* o = static_cast<GameObject*>(Object::Lookup(id));
+    if (o && std::find(objects.begin(), objects.end(), o) == objects.end()) objects.push_back(o);
+  }
+  Activate(objects);
+}
+
+void Engine::Activate(std::vector<GameObject*>& objects) {
+  std::vector<ObjectId> ids;
+  ids.reserve(objects.size());
+  for (GameObject* o : objects) ids.push_back(o->Id());
+  auto each = [&](auto&& f) {
+    for (ObjectId id : ids) {
+      auto* o = static_cast<GameObject*>(Object::Lookup(id));
+      if (!o || !o->ActiveInHierarchy()) continue;
+      for (std::size_t k = 1; k < o->Components().size(); ++k) f(*o->Components()[k]);
+    }
+  };
+  each([](Component& c) {
+    if (c.created_) return;
+    c.created_ = true;
+    c.OnCreate();
+  });
+  each([&](Component& c) {
+    if (!c.created_ || !c.enabled_ || c.enabledCalled_ || !c.gameObject().ActiveInHierarchy()) return;
+    c.enabledCalled_ = true;
+    c.OnEnable();
+  });
+  each([&](Component& c) {
+    if (c.created_ && !c.started_ && std::find(pendingStart_.begin(), pendingStart_.end(), c.Id()) == pendingStart_.end())
+      pendingStart_.push_back(c.Id());
+  });
+}
+
+void Engine::ActiveChanged(GameObject& o, bool wasActive) {
+  MarkStructureChanged();
+  FindsChanged(o, true);
+  std::vector<GameObject*> subtree;
+  o.CollectSubtree(subtree);
+  if (wasActive) {
+    for (GameObject* g : subtree) Deactivate(*g);
+    return;
+  }
+  if (batchDepth_ > 0) {
+    for (GameObject* g : subtree) batchObjects_.push_back(g->Id());
+    return;
+  }
+  Activate(subtree);
+}
+
+void Engine::Deactivate(GameObject& o) {
+  for (std::size_t k = 1; k < o.Components().size(); ++k) {
+    Component& c = *o.Components()[k];
+    StopRoutinesOf(c);
+    if (c.enabledCalled_) {
+      c.enabledCalled_ = false;
+      c.OnDisable();
+    }
+  }
+}
+
+void Engine::EnabledChanged(Component& c) {
+  if (!c.created_ || !c.gameObject().ActiveInHierarchy()) return;
+  if (c.enabled_ && !c.enabledCalled_) {
+    c.enabledCalled_ = true;
+    c.OnEnable();
+    if (!c.started_) pendingStart_.push_back(c.Id());
+  } else if (!c.enabled_ && c.enabledCalled_) {
+    c.enabledCalled_ = false;
+    c.OnDisable();
+  }
+}
+
+void Engine::Destroy(GameObject* object, float delay) {
+  if (!IsAlive(object)) return;
+  if (delay > 0) {
+    timed_.push_back({object->Id(), {}, delay});
+    return;
+  }
+  object->destroyPending_ = true;
+  pendingDestroy_.push_back(object->Id());
+}
+
+void Engine::Destroy(Component* component, float delay) {
+  if (!IsAlive(component)) return;
+  assert(dynamic_cast<Transform*>(component) == nullptr && "a transform goes with its object");
+  if (delay > 0) {
+    timed_.push_back({component->Id(), {}, delay});
+    return;
+  }
+  component->destroyPending_ = true;
+  pendingDestroy_.push_back(component->Id());
+}
+
+void Engine::FlushDestruction() {
+  while (!pendingDestroy_.empty()) {
+    std::vector<ObjectId> batch;
+    batch.swap(pendingDestroy_);
+    for (ObjectId id : batch) {
+      Object* obj = Object::Lookup(id);
+      if (!obj) continue;
+      if (auto* o = dynamic_cast<GameObject*>(obj)) DestroyNow(*o);
+      else if (auto* c = dynamic_cast<Component*>(obj)) DestroyComponentNow(*c);
+    }
+  }
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+  MarkStructureChanged();
+  FindsChanged(c);
+  DestructionUnderWay guard(destroying_);
+  StopRoutinesOf(c);
+  CancelInvokes(c);
+  if (c.enabledCalled_) {
+    c.enabledCalled_ = false;
+    c.OnDisable();
+  }
+  if (c.created_) c.OnDestroy();
+  auto& comps = c.gameObject().components_;
+  auto it = std::find_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == &c; });
+  if (it != comps.end()) comps.erase(it);
+  MarkStructureChanged();
+}
+
+void Engine::DestroyNow(GameObject& root) {
+  MarkStructureChanged();
+  FindsChanged(root, true);
+  DestructionUnderWay guard(destroying_);
+  std::vector<GameObject*> subtree;
+  root.CollectSubtree(subtree);
+  for (GameObject* g : subtree) g->destroyPending_ = true;
+  for (GameObject* g : subtree) {
+    for (std::size_t k = 1; k < g->Components().size(); ++k) {
+      Component& c = *g->Components()[k];
+      StopRoutinesOf(c);
+      CancelInvokes(c);
+      if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.OnDisable();
+      }
+    }
+  }
+  for (GameObject* g : subtree)
+    for (std::size_t k = 1; k < g->Components().size(); ++k) {
+      Component& c = *g->Components()[k];
+      if (c.created_) {
+        c.created_ = false;  // OnDestroy once
+        c.OnDestroy();
+      }
+    }
+  ObjectId rootId = root.Id();
+  if (!Object::Lookup(rootId)) return;
+  root.transform().SetParent(nullptr, false);
+  SceneData* scene = FindSceneData(root.sceneHandle_);
+  if (!scene) return;
+  // Take ownership out of the scene first: destructors may not see half a list.
+  std::vector<std::unique_ptr<GameObject>> doomed;
+  auto& objs = scene->objects;
+  // Looked up in order, not searched: a scene's unload destroys each root in
+  // turn, and a search of the subtree for every object of the scene made it
+  // quadratic in the scene's size.
+  std::sort(subtree.begin(), subtree.end());
+  for (auto& p : objs)
+    if (p && std::binary_search(subtree.begin(), subtree.end(), p.get())) doomed.push_back(std::move(p));
+  std::erase_if(objs, [](auto& p) { return !p; });
+  // Children first, so no transform outlives the parent it points at.
+  std::reverse(doomed.begin(), doomed.end());
+  doomed.clear();
+  MarkStructureChanged();
+}
+}  // namespace engine
