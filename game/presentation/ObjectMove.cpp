@@ -1,5 +1,9 @@
 #include "game/presentation/ObjectMove.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
@@ -11,7 +15,14 @@ void ObjectMove::OnStart() {
 }
 
 void ObjectMove::OnFrame() {
-  if (doMove) MoveMe();
+  if (!doMove) return;
+  // Held where it stood while unseen, it may be out by as much as its
+  // offsets reach (tangents may carry a curve a little past its keys).
+  float offset = 0;
+  for (auto [curve, amplify] : {std::pair{&moveCurveX, amplifyX}, std::pair{&moveCurveY, amplifyY},
+                                std::pair{&moveCurveZ, amplifyZ}})
+    for (const engine::Keyframe& k : curve->keys()) offset = std::max(offset, 1.5f * std::abs(k.value * amplify));
+  if (watch_.Seen(gameObject(), offset)) MoveMe();
 }
 
 void ObjectMove::ChangeWrapMode() {

@@ -6,13 +6,16 @@
 // moveSpeed 1, the object goes out and back once every 2 seconds.
 //
 // Switching doMove off holds the object where it is; on again, it snaps to
-// the start plus the offsets for the game time of that frame.
+// the start plus the offsets for the game time of that frame. Out of sight
+// (scenery::Watch) it does nothing either, and in sight again it shows the
+// offsets for the time then, as it would have anyway.
 #include <glm/glm.hpp>
 
 #include "engine/anim/AnimationCurve.h"
 #include "engine/core/Component.h"
 #include "engine/core/Registry.h"
 #include "game/presentation/SceneryCurves.h"
+#include "game/presentation/Sight.h"
 
 class ObjectMove : public engine::Component {
  public:
@@ -36,4 +39,5 @@ class ObjectMove : public engine::Component {
  private:
   void CheckDivisors(const engine::ReportSetting& report) const;
   glm::vec3 startPos{0.0f};  // local, before the first frame
+  scenery::Watch watch_;
 };

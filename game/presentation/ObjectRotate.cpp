@@ -6,7 +6,7 @@
 RACER_REGISTER_COMPONENT(ObjectRotate);
 
 void ObjectRotate::OnFrame() {
-  if (doRotate) Rotate();
+  if (doRotate && watch_.Seen(gameObject())) Rotate();
 }
 
 void ObjectRotate::Rotate() {

@@ -4,10 +4,15 @@
 // time degrees per axis, q being its local rotation's quaternion
 // components: the configured rate wobbles a little with the orientation,
 // which keeps a row of windmills from turning in lockstep.
+//
+// Out of sight (scenery::Watch) it holds still and turns on from there once
+// seen: its pose is the sum of its frames, not a function of the time, and
+// a turning piece nobody watched has no pose a player could miss.
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Registry.h"
+#include "game/presentation/Sight.h"
 
 class ObjectRotate : public engine::Component {
  public:
@@ -19,4 +24,7 @@ class ObjectRotate : public engine::Component {
 
   void OnFrame() override;
   static void Describe(engine::TypeBuilder<ObjectRotate>& t);
+
+ private:
+  scenery::Watch watch_;
 };

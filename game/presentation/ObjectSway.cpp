@@ -6,7 +6,7 @@
 RACER_REGISTER_COMPONENT(ObjectSway);
 
 void ObjectSway::OnFrame() {
-  if (doSway) Sway();
+  if (doSway && watch_.Seen(gameObject())) Sway();
 }
 
 void ObjectSway::ChangeWrapMode() {

@@ -9,6 +9,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "game/race/Player.h"
 #include "game/race/PlayerController.h"
@@ -16,17 +17,37 @@
 
 RACER_REGISTER_COMPONENT(NameTagFade);
 
-namespace {
-
-// Where the vehicle is drawn, in canvas units of `canvas`; none when it is
-// behind the camera or draws nothing.
-std::optional<engine::UiBox> ScreenBoxOf(const Vehicle& vehicle, const engine::Camera& camera, float scale) {
-  std::vector<engine::MeshRenderer*> renderers;
-  vehicle.gameObject().GetComponentsInChildren<engine::MeshRenderer>(renderers);
+// Where the vehicle is drawn, in canvas units of `scale`; none when it is
+// behind the camera or draws nothing. Tags ask for their own car and for
+// each other's many times a frame; the answer stands while the frame, the
+// view and the car's pose do.
+std::optional<engine::UiBox> NameTagFade::ScreenBoxOf(const Vehicle& vehicle, const engine::Camera& camera, float scale,
+                                                      Pieces& pieces, Placed& placed) {
+  engine::Engine& e = engine::Engine::Current();
+  const std::uint64_t engineId = e.Id(), structure = e.StructureVersion();
+  const long long frame = engine::Time::FrameCount();
+  const std::uint64_t cameraStamp = camera.transform().ChainStamp(), carStamp = vehicle.transform().ChainStamp();
+  const glm::ivec2 screen = engine::Input::ScreenSize();
+  if (placed.engine == engineId && placed.structure == structure && placed.frame == frame &&
+      placed.camera == camera.Id() && placed.vehicle == vehicle.Id() && placed.cameraStamp == cameraStamp &&
+      placed.carStamp == carStamp && placed.fieldOfView == camera.fieldOfView && placed.scale == scale &&
+      placed.screen == screen)
+    return placed.box;
+  if (pieces.engine != engineId || pieces.structure != structure || !(pieces.vehicle == vehicle.Id())) {
+    std::vector<engine::MeshRenderer*> found;
+    vehicle.gameObject().GetComponentsInChildren<engine::MeshRenderer>(found);
+    pieces.list.assign(found.begin(), found.end());
+    pieces.engine = engineId;
+    pieces.structure = structure;
+    pieces.vehicle = vehicle.Id();
+  }
+  placed = {engineId, structure, cameraStamp, carStamp, frame, camera.Id(), vehicle.Id(), camera.fieldOfView, scale,
+            screen, std::nullopt};
   glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
   bool any = false;
-  for (engine::MeshRenderer* r : renderers) {
-    if (!r->IsVisible()) continue;
+  for (const engine::Ref<engine::MeshRenderer>& piece : pieces.list) {
+    const engine::MeshRenderer* r = piece.Get();
+    if (!r || !r->IsVisible()) continue;
     engine::RenderBounds b = r->WorldBounds();
     for (int i = 0; i < 8; ++i) {
       glm::vec3 corner = b.center + b.extents * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
@@ -37,9 +58,11 @@ std::optional<engine::UiBox> ScreenBoxOf(const Vehicle& vehicle, const engine::C
       any = true;
     }
   }
-  if (!any) return std::nullopt;
-  return engine::UiBox{lo, hi};
+  if (any) placed.box = engine::UiBox{lo, hi};
+  return placed.box;
 }
+
+namespace {
 
 bool Overlap(const engine::UiBox& a, const engine::UiBox& b) {
   return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
@@ -57,20 +80,10 @@ bool NameTagFade::Covers() const {
   const Player* player = human->GetComponent<Player>();
   const Vehicle* vehicle = player ? player->CurrentVehicle() : nullptr;
   if (!vehicle) return false;
-  // Every tag asks about the same car in a frame: work its box out once.
-  struct Seen {
-    std::uint64_t engine = 0;
-    long long frame = -1;
-    engine::ObjectId vehicle;
-    float scale = 0;
-    std::optional<engine::UiBox> box;
-  };
-  static Seen seen;
-  const std::uint64_t engineId = engine::Engine::Current().Id();
-  const long long frame = engine::Time::FrameCount();
-  if (seen.engine != engineId || seen.frame != frame || !(seen.vehicle == vehicle->Id()) || seen.scale != canvas->Scale())
-    seen = {engineId, frame, vehicle->Id(), canvas->Scale(), ScreenBoxOf(*vehicle, *camera, canvas->Scale())};
-  std::optional<engine::UiBox> car = seen.box;
+  // Every tag asks about the same car: one answer serves them all.
+  static Pieces humanPieces;
+  static Placed humanPlaced;
+  std::optional<engine::UiBox> car = ScreenBoxOf(*vehicle, *camera, canvas->Scale(), humanPieces, humanPlaced);
   if (!car) return false;
   car->min -= glm::vec2(margin);
   car->max += glm::vec2(margin);
@@ -83,7 +96,7 @@ bool NameTagFade::OwnerOnScreen() const {
   const Player* owner = GetComponentInParent<Player>();
   const Vehicle* vehicle = owner ? owner->CurrentVehicle() : nullptr;
   if (!canvas || !camera || !vehicle) return true;
-  std::optional<engine::UiBox> car = ScreenBoxOf(*vehicle, *camera, canvas->Scale());
+  std::optional<engine::UiBox> car = ScreenBoxOf(*vehicle, *camera, canvas->Scale(), ownerPieces_, ownerPlaced_);
   if (!car) {
     // Drawn by nothing, or partly behind the lens: where the vehicle itself is.
     const glm::vec3 s = camera->WorldToScreenPoint(vehicle->transform().position());
@@ -116,6 +129,8 @@ bool NameTagFade::Crowded() const {
 void NameTagFade::OnLateFrame() {
   engine::Canvas* canvas = GetComponent<engine::Canvas>();
   if (!canvas) return;
+  // Nobody sees a tag without a picture; a headless frame needs nothing of it.
+  if (!engine::RenderSystem::Current()) return;
   if (!human_) human_ = engine::FindObjectOfType<PlayerController>();
   const float target = !OwnerOnScreen() || Crowded() ? 0.0f : Covers() ? coveredAlpha : 1.0f;
   const float step = fadeSpeed * engine::Time::UnscaledDeltaTime();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,10 @@
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/UiImage.h"
 #include "game/presentation/HideObjects.h"
 #include "game/presentation/ObjectMove.h"
@@ -21,6 +25,7 @@
 #include "game/presentation/TrialScript.h"
 #include "game/presentation/TriggerToSetActive.h"
 #include "game/presentation/WaypointPatrol.h"
+#include "support/RequireGl.h"
 
 namespace {
 
@@ -28,6 +33,17 @@ using engine::Json;
 
 struct SceneryTest : ::testing::Test {
   SceneryTest() { eng.SetFixedFrameTime(0.1f); }
+  ~SceneryTest() override { engine::Input::Reset(); }
+
+  // Decoration moves where a player could see it: a picture drawn
+  // offscreen from a camera at the origin, looking along +z. False without GL.
+  bool Watching() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!eng.Subsystem<engine::RenderSystem>().Open({.width = 180, .height = 320, .vsync = false, .offscreen = true}))
+      return false;
+    camera = eng.CreateObject("Camera")->AddComponent<engine::Camera>();
+    return true;
+  }
 
   // One object with one component, built from content fields; its children,
   // if any, from `children` (name, position).
@@ -53,12 +69,17 @@ struct SceneryTest : ::testing::Test {
   }
 
   engine::Engine eng;
+  engine::Camera* camera = nullptr;
 };
+
+#define WATCHING() \
+  if (!Watching()) RACER_SKIP_WITHOUT_GL("no GL context")
 
 // A straight ramp 0 -> 1 over 0..1: ping-pong reads it as a triangle wave.
 const Json kRamp = {{"keys", {{0, 0, 1, 1}, {1, 1, 1, 1}}}};
 
 TEST_F(SceneryTest, MoveFollowsItsCurvesAtTheirPhase) {
+  WATCHING();
   engine::GameObject* o = Build("ObjectMove", {{"moveCurveX", kRamp}, {"amplifyX", 2}, {"timeZ", 2},
                                                {"moveCurveZ", {{"keys", {{0, 0, 1, 1}, {1, 1, 1, 1}, {2, 2, 1, 1}}}}}},
                                 {1, 5, 0});
@@ -96,6 +117,7 @@ TEST_F(SceneryTest, AZeroTimeDivisorIsAContentError) {
 }
 
 TEST_F(SceneryTest, SwaySetsTheRotationAndRotateTurnsAboutOwnAxes) {
+  WATCHING();
   engine::GameObject* tree = Build("ObjectSway", {{"swayCurveZ", kRamp}, {"swayIntensity", {1, 1, 10}}});
   tree->transform().SetLocalRotation(engine::EulerDegrees({0, 90, 0}));
   engine::GameObject* sails = Build("ObjectRotate", {{"axisRotation", {0, 0, 90}}, {"speedModifier", 2}});
@@ -111,6 +133,38 @@ TEST_F(SceneryTest, SwaySetsTheRotationAndRotateTurnsAboutOwnAxes) {
   eng.Frame();
   EXPECT_FLOAT_EQ(engine::ToEulerDegrees(sails->transform().localRotation()).z, turned) << "scaled frame time";
   engine::Time::SetTimeScale(1);
+}
+
+// What moves only for the looks of it moves where it can be seen: in the
+// camera's view short of the fog's end, or near the camera; what carries a
+// collider moves anyway, as races touch it.
+TEST_F(SceneryTest, DecorationOutOfSightWaitsAndShowsItsPoseOnceSeen) {
+  const glm::quat still(1, 0, 0, 0);
+  const Json sway = {{"swayCurveZ", kRamp}, {"swayIntensity", {1, 1, 10}}};
+  engine::GameObject* ahead = Build("ObjectSway", sway, {0, 0, 100});
+  engine::GameObject* behind = Build("ObjectSway", sway, {0, 0, -120});
+  engine::GameObject* fogged = Build("ObjectSway", sway, {0, 0, 400});  // past the default fog's end (220)
+  engine::GameObject* sails = Build("ObjectRotate", {{"axisRotation", {0, 0, 90}}}, {0, 0, -120});
+  engine::GameObject* solid = Build("ObjectRotate", {{"axisRotation", {0, 0, 90}}}, {0, 0, -120}, {{"Blade", {0, 2, 0}}});
+  solid->transform().children()[0]->gameObject().AddComponent<engine::BoxCollider>();
+
+  eng.Frame();
+  EXPECT_EQ(ahead->transform().localRotation(), still) << "no picture drawn: nothing is seen";
+  EXPECT_NE(solid->transform().localRotation(), still) << "a collider turns unseen";
+  WATCHING();
+  Until(0.5);
+  EXPECT_NEAR(engine::ToEulerDegrees(ahead->transform().localRotation()).z, 5.0f, 1e-2);
+  for (engine::GameObject* o : {behind, fogged, sails})
+    EXPECT_EQ(o->transform().localRotation(), still) << o->transform().position().z;
+
+  // The camera turns round: the tree behind shows the sway of the time now,
+  // the sails turn on from where they stood.
+  camera->transform().SetRotation(engine::EulerDegrees({0, 180, 0}));
+  eng.Frame();
+  EXPECT_NEAR(engine::ToEulerDegrees(behind->transform().localRotation()).z, 6.0f, 1e-2) << "the sway at 0.6 s";
+  EXPECT_NEAR(engine::ToEulerDegrees(ahead->transform().localRotation()).z, 5.0f, 1e-2) << "now behind: held";
+  EXPECT_NE(sails->transform().localRotation(), still);
+  EXPECT_LT(engine::ToEulerDegrees(sails->transform().localRotation()).z, 10.0f);
 }
 
 TEST_F(SceneryTest, RotateSpriteTurnsItsImageAStepPerFrame) {
@@ -270,6 +324,7 @@ TEST_F(SceneryTest, TriggerSwitchesOnForPlayerTaggedCollidersOnlyAndNeverOff) {
 }
 
 TEST_F(SceneryTest, TrialScriptCopiesTheFacingNotThePlace) {
+  WATCHING();
   engine::GameObject* racer = eng.CreateObject("Racer");
   racer->transform().SetPositionAndRotation({5, 0, 50}, engine::EulerDegrees({0, 30, 0}));
   engine::GameObject* shadow = eng.CreateObject("Shadow");

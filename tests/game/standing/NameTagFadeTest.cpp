@@ -1,13 +1,17 @@
 // A rival's name tag never covers the human racer's own car: it fades while
 // it would, and comes back once clear. It shows only while its own car is on
-// the screen, and of two tags on one spot the nearer racer's shows.
+// the screen, and of two tags on one spot the nearer racer's shows. Tags
+// are for a drawn picture: the tests draw one offscreen.
+#include <cstdlib>
 #include <memory>
 
 #include "StandingFixture.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "game/standing/NameTagFade.h"
+#include "support/RequireGl.h"
 
 namespace {
 
@@ -22,6 +26,12 @@ struct NameTagFadeTest : standingtest::StandingFixture {
     rival = AI(30, "Rival");
     tag = Tag(&rival->transform());
   }
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    rs = &eng.Subsystem<engine::RenderSystem>();
+    if (!rs->Open({.width = 540, .height = 960, .vsync = false, .offscreen = true}))
+      RACER_SKIP_WITHOUT_GL("no GL context: " << rs->LastError());
+  }
   engine::Canvas* Tag(engine::Transform* on) {
     engine::GameObject* o = eng.CreateObject("Name Tag", on);
     o->transform().SetLocalPosition({0, 1.9f, 0});
@@ -35,6 +45,7 @@ struct NameTagFadeTest : standingtest::StandingFixture {
   Player* human = nullptr;
   Player* rival = nullptr;
   engine::Canvas* tag = nullptr;
+  engine::RenderSystem* rs = nullptr;
 };
 
 TEST_F(NameTagFadeTest, ATagOverTheHumansCarFadesAndComesBackOnceClear) {
@@ -78,6 +89,9 @@ TEST_F(NameTagFadeTest, ATagGoesWithItsCarOffTheBottomOfTheScreen) {
     eng.RunFrames(10);
     EXPECT_EQ(tag->alpha, c.shown ? 1.0f : 0.0f) << c.where;
   }
+  // Asked again in the same frame after the car moved: the answer follows it.
+  rival->transform().SetPosition({9, 0, 12});
+  EXPECT_FALSE(tag->GetComponent<NameTagFade>()->OwnerOnScreen());
 }
 
 TEST_F(NameTagFadeTest, OfTwoTagsOnOneSpotTheNearerRacersShows) {
@@ -104,6 +118,15 @@ TEST_F(NameTagFadeTest, TheHumansOwnTagMaySitOverItsCar) {
   own->transform().SetLocalPosition({0, 0, 0});
   eng.RunFrames(10);
   EXPECT_EQ(own->alpha, 1.0f);
+}
+
+TEST_F(NameTagFadeTest, WithoutAPictureTheFadeWaits) {
+  eng.RunFrames(10);
+  ASSERT_EQ(tag->alpha, 1.0f);
+  rs->Close();
+  rival->transform().SetPosition({0, -1.6f, 8});  // over the human's car
+  eng.RunFrames(10);
+  EXPECT_EQ(tag->alpha, 1.0f) << "nothing drawn, nothing to fade";
 }
 
 }  // namespace
