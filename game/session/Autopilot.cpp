@@ -229,6 +229,13 @@ void Autopilot::NewRace(PlayerController& controller) {
     pieces_.push_back({Piece::Kind::Wall, w->transform().position(), w->Id(),
                        random_.NextFloat() < form_.wallChance});
   ChooseGates();
+  crates_.clear();
+  byZ_.clear();
+  for (std::uint32_t i = 0; i < pieces_.size(); ++i) (pieces_[i].kind == Piece::Kind::Crate ? crates_ : byZ_).push_back(i);
+  std::stable_sort(byZ_.begin(), byZ_.end(), [&](std::uint32_t a, std::uint32_t b) { return pieces_[a].at.z < pieces_[b].at.z; });
+  crateStamps_.assign(crates_.size(), 0);
+  gone_.assign(pieces_.size(), false);
+  drivesOf_ = {};
   lane_ = controller.transform().position().x;
   watchZ_ = controller.transform().position().z;
   watchAt_ = e.time().time;
@@ -324,14 +331,6 @@ void Autopilot::Steer() {
     return;
   }
 
-  for (std::size_t i = 0; i < pieces_.size();)
-    if (Alive(pieces_[i])) ++i;
-    else pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(i));
-  // Patrolling crates move: plan around where they are now.
-  for (Piece& piece : pieces_)
-    if (piece.kind == Piece::Kind::Crate)
-      if (auto* c = static_cast<engine::Component*>(engine::Object::Lookup(piece.id))) piece.at = c->transform().position();
-
   const glm::vec3 p = pc->transform().position();
   glm::vec3 v{0.0f};
   if (auto* body = pc->GetComponent<engine::Rigidbody>()) v = body->velocity();
@@ -353,16 +352,18 @@ void Autopilot::Steer() {
   } else {
     Drives drives;
     if (Vehicle* vehicle = pc->GetComponent<Player>()->CurrentVehicle()) {
-      drives.flies = vehicle->GetComponentInChildren<Fly>() != nullptr;
-      drives.shoots = vehicle->GetComponentInChildren<Turret>() != nullptr;
+      if (!(drivesOf_ == vehicle->Id()) || drivesStructure_ != e.StructureVersion()) {
+        drivesOf_ = vehicle->Id();
+        drivesStructure_ = e.StructureVersion();
+        drives_.flies = vehicle->GetComponentInChildren<Fly>() != nullptr;
+        drives_.shoots = vehicle->GetComponentInChildren<Turret>() != nullptr;
+      }
+      drives = drives_;
       drives.steering = vehicle->maxSteeringAngle;
     }
     // Only what is ahead within the longest sight counts: the lanes are
     // weighed against that, not against the whole level's pieces.
-    const float sight = std::max({form_.lookAhead, 12.0f, kGateSight});
-    inSight_.clear();
-    for (const Piece& piece : pieces_)
-      if (const float ahead = piece.at.z - p.z; ahead >= 0.3f && ahead <= sight) inSight_.push_back(piece);
+    Look(p, std::max({form_.lookAhead, 12.0f, kGateSight}));
     lane_ = ChooseLane(p, lane_, inSight_, form_, drives);
     steer = SteerToward(p, v, lane_);
   }
@@ -384,6 +385,46 @@ void Autopilot::Steer() {
     fingerDown_ = true;
   }
   Push(PointerEvent::Type::Move, pressAt_ + glm::vec2(steer * stick->radius * scale, 0.0f));
+}
+
+void Autopilot::Look(glm::vec3 p, float sight) {
+  found_.clear();
+  auto inReach = [&](const Piece& piece) {
+    const float ahead = piece.at.z - p.z;
+    return ahead >= 0.3f && ahead <= sight;
+  };
+  // Patrolling and shoved crates move: plan around where they are now.
+  for (std::size_t k = 0; k < crates_.size(); ++k) {
+    const std::uint32_t i = crates_[k];
+    if (gone_[i]) continue;
+    Piece& piece = pieces_[i];
+    auto* c = static_cast<engine::Component*>(engine::Object::Lookup(piece.id));
+    if (!c) {
+      gone_[i] = true;
+      continue;
+    }
+    if (const std::uint64_t stamp = c->transform().ChainStamp(); stamp != crateStamps_[k]) {
+      crateStamps_[k] = stamp;
+      piece.at = c->transform().position();
+    }
+    if (inReach(piece)) found_.push_back(i);
+  }
+  // The same test as inReach's near end, which holds from some piece on.
+  const auto from = std::partition_point(byZ_.begin(), byZ_.end(), [&](std::uint32_t i) { return pieces_[i].at.z - p.z < 0.3f; });
+  for (auto it = from; it != byZ_.end() && pieces_[*it].at.z - p.z <= sight; ++it) {
+    const std::uint32_t i = *it;
+    if (gone_[i] || !inReach(pieces_[i])) continue;
+    if (!Alive(pieces_[i])) {
+      gone_[i] = true;
+      continue;
+    }
+    found_.push_back(i);
+  }
+  // In the order of pieces_: the lanes' costs add up piece by piece, and the
+  // same sum in the same order picks the same lane.
+  std::sort(found_.begin(), found_.end());
+  inSight_.clear();
+  for (std::uint32_t i : found_) inSight_.push_back(pieces_[i]);
 }
 
 void Autopilot::Step() {

@@ -24,6 +24,7 @@
 // statistics compare Best(), Average() and Idle() (one touch to start the
 // race, then hands off the screen).
 #include <glm/glm.hpp>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
@@ -146,8 +147,21 @@ class Autopilot {
   Form form_;
   std::deque<float> late_;   // steering still on its way to the finger, oldest first
   bool handsOff_ = false;    // an idle driver that has started its race
+  void Look(glm::vec3 p, float sight);
+
   std::vector<Piece> pieces_;
   std::vector<Piece> inSight_;  // this frame's pieces within the farthest sight, in the same order
+  // What a step looks at, so that a long level costs what lies ahead: the
+  // crates (they move, and are followed), and the rest by z as placed (they
+  // stay where they are), each by its place in pieces_; a piece found gone
+  // is marked, never looked up again.
+  std::vector<std::uint32_t> crates_, byZ_, found_;
+  std::vector<std::uint64_t> crateStamps_;  // each crate's transform stamp when its place was last read
+  std::vector<bool> gone_;
+  // The vehicle in use and what it does, read again when it changes.
+  engine::ObjectId drivesOf_;
+  std::uint64_t drivesStructure_ = ~0ull;
+  Drives drives_;
   engine::Ref<PlayerController> controller_;
   engine::Ref<engine::Joystick> stick_;
   float lane_ = 0.0f;
