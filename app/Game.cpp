@@ -19,6 +19,7 @@
 #include "engine/core/Time.h"
 #include "engine/audio/Audio.h"
 #include "engine/persist/DataDirectoryLock.h"
+#include "engine/persist/PersistErrors.h"
 #include "engine/persist/PersistentData.h"
 #include "engine/persist/TemporaryDataDirectory.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -60,15 +61,21 @@ int CheckContent(const std::string& root) {
   return errors == 0 ? 0 : 1;
 }
 
-// The whole check takes a few tens of milliseconds: every start runs it, so
-// broken content stops the game with the reasons instead of an empty level.
-// What it loaded is what the game then plays on.
-bool ContentIsPlayable(const std::string& root) {
+// Where a start remembers content that this build found free of errors.
+std::filesystem::path CheckRecord() { return engine::PersistentData::Directory() / "content-check.json"; }
+
+// Broken content stops the game with the reasons instead of an empty level,
+// so a start checks all of it, which takes a tenth of a second or more; a
+// start on content this build passed before reads only what it plays. What
+// a check loaded is what the game then plays on. `pass` is what to remember
+// once the data folder is the game's.
+bool ContentIsPlayable(const std::string& root, std::string& pass) {
   std::ostringstream report;
-  const int errors = engine::content::CheckAllForStart(root, report);
-  if (errors == 0) return true;
+  const engine::content::StartCheck check = engine::content::CheckForStart(root, report, CheckRecord());
+  pass = check.pass;
+  if (check.errors == 0) return true;
   std::fprintf(stderr, "%sracer: the content in %s has %d error%s (listed above); not starting\n", report.str().c_str(),
-               root.c_str(), errors, errors == 1 ? "" : "s");
+               root.c_str(), check.errors, check.errors == 1 ? "" : "s");
   return false;
 }
 
@@ -128,8 +135,9 @@ int Run(const Options& o) {
   // Nothing is drawn headless: images are not painted (content loads about
   // twice as fast).
   if (o.headless || o.stats > 0) engine::Texture::SetPainting(false);
-  if (!ContentIsPlayable(content)) return 1;
   if (!o.dataDir.empty()) engine::PersistentData::SetDirectory(o.dataDir);
+  std::string pass;
+  if (!ContentIsPlayable(content, pass)) return 1;
   if (o.stats > 0) return RunStats(o, content);
 
   std::optional<Replay> replay;
@@ -166,6 +174,13 @@ int Run(const Options& o) {
   }
   if (lock->ReadOnly())
     engine::Log::Warningf("The data folder takes no files ({}): playing on without saving", lock->Problem());
+  else if (!pass.empty() && !replay) {
+    try {
+      engine::content::RememberPass(CheckRecord(), pass);
+    } catch (const engine::FileAccessError& e) {
+      engine::Log::Warningf("The content check is not remembered: {}", e.what());
+    }
+  }
 
   if (o.seed && !replay) Orbek::Random::Random::SetGlobalSeed(*o.seed);
   if (o.level && !replay) StartAtStage(*o.level);

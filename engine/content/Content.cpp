@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 
 #include "engine/content/AssetKinds.h"
 #include "engine/content/BuildList.h"
 #include "engine/content/ContentChecks.h"
+#include "engine/content/Fingerprint.h"
 #include "engine/content/LayerNames.h"
 #include "engine/content/SpawnCycles.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
+#include "engine/persist/FileAccess.h"
 
 namespace engine::content {
 namespace fs = std::filesystem;
@@ -79,13 +82,40 @@ CheckedScenes& Checked() {
   return checked;
 }
 
+// Content folders whose start found a remembered pass: their scenes were
+// not checked at the start, and need not be while their files stay as the
+// start found them.
+// By the stamps of their files at the start.
+std::map<std::string, std::uint64_t>& Trusted() {
+  static std::map<std::string, std::uint64_t> trusted;
+  return trusted;
+}
+
+bool StillTrusted(const std::string& root) {
+  auto it = Trusted().find(root);
+  if (it == Trusted().end()) return false;
+  if (Stamps(root) == it->second) return true;
+  Log::Warningf("The content in {} changed while the game ran: scenes are checked as they load", root);
+  Trusted().erase(root);
+  return false;
+}
+
 SceneSource ResolveScene(const std::string& root, const BuildEntry& entry) {
   CheckedScenes& checked = Checked();
   const std::string key = root + "/" + entry.path;
   auto it = checked.find(key);
   if (it == checked.end()) {
     std::shared_ptr<const ObjectTemplate> objects;
-    std::vector<ContentError> errors = CheckFile(entry.path, false, &objects);
+    std::vector<ContentError> errors;
+    if (StillTrusted(root)) {
+      try {
+        objects = ObjectTemplate::Load(entry.path);
+      } catch (const ContentError& e) {
+        errors.push_back(e);
+      }
+    } else {
+      errors = CheckFile(entry.path, false, &objects);
+    }
     it = checked.emplace(key, std::make_pair(std::move(objects), std::move(errors))).first;
   }
   if (!it->second.second.empty()) {
@@ -261,5 +291,62 @@ int Check(const std::string& contentRoot, std::ostream& report, bool forStart) {
 
 int CheckAll(const std::string& contentRoot, std::ostream& report) { return Check(contentRoot, report, false); }
 int CheckAllForStart(const std::string& contentRoot, std::ostream& report) { return Check(contentRoot, report, true); }
+
+namespace {
+
+constexpr std::size_t kRememberedPasses = 8;
+
+// {"passes": ["<content fingerprint> <build>", ...]}, the latest first. A
+// record that cannot be read or makes no sense remembers nothing: the check
+// runs and writes a good one.
+std::vector<std::string> ReadPasses(const fs::path& record) {
+  std::vector<std::string> passes;
+  try {
+    const std::optional<std::string> bytes = FileAccess::ReadAll(record, 64u << 10);
+    if (!bytes) return passes;
+    const Json j = Json::parse(*bytes, nullptr, false);
+    if (!j.is_object() || !j.contains("passes") || !j["passes"].is_array()) return passes;
+    for (const Json& p : j["passes"])
+      if (p.is_string() && passes.size() < kRememberedPasses) passes.push_back(p.get<std::string>());
+  } catch (const std::exception&) {
+    passes.clear();
+  }
+  return passes;
+}
+
+}  // namespace
+
+StartCheck CheckForStart(const std::string& contentRoot, std::ostream& report, const fs::path& record) {
+  StartCheck result;
+  // What an earlier start in this process loaded may be of other bytes.
+  std::erase_if(Checked(), [&](const auto& e) { return e.first.starts_with(contentRoot + "/"); });
+  const std::string build = record.empty() ? std::string() : BuildIdentity();
+  const std::uint64_t stamps = build.empty() ? 0 : Stamps(contentRoot);
+  const std::string pass = build.empty() ? std::string() : Fingerprint(contentRoot) + " " + build;
+  if (!pass.empty()) {
+    const std::vector<std::string> passes = ReadPasses(record);
+    if (std::find(passes.begin(), passes.end(), pass) != passes.end()) {
+      // Read afresh as they are played, as a check would have read them.
+      Assets::ClearCache();
+      Trusted()[contentRoot] = stamps;
+      result.remembered = true;
+      return result;
+    }
+  }
+  Trusted().erase(contentRoot);
+  result.errors = CheckAllForStart(contentRoot, report);
+  // The check read the files after the fingerprint did: the pass counts only
+  // if they are still those bytes.
+  if (result.errors == 0 && !pass.empty() && Stamps(contentRoot) == stamps) result.pass = pass;
+  return result;
+}
+
+void RememberPass(const fs::path& record, const std::string& pass) {
+  std::vector<std::string> passes = ReadPasses(record);
+  std::erase(passes, pass);
+  passes.insert(passes.begin(), pass);
+  if (passes.size() > kRememberedPasses) passes.resize(kRememberedPasses);
+  FileAccess::WriteAtomically(record, Json{{"passes", passes}}.dump(1) + "\n");
+}
 
 }  // namespace engine::content

@@ -8,6 +8,7 @@
 //   scenes/         scenes: object templates with many roots
 //   templates/      spawnable object templates, one root each
 //   <asset folder>/ data assets of the types registered with RACER_REGISTER_ASSET
+#include <filesystem>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -38,6 +39,22 @@ int CheckAll(const std::string& contentRoot, std::ostream& report);
 // Install on the same root reads nothing twice. Content with errors leaves
 // everything as CheckAll does.
 int CheckAllForStart(const std::string& contentRoot, std::ostream& report);
+
+// A start's check, remembered in `record` (a file in the data folder; empty
+// for none): content whose bytes this build of the game has passed before is
+// not checked again, and its files are read when first played (a file
+// changed since the start is checked before it is played, as scenes of
+// unchecked content are). Other content is checked as CheckAllForStart does.
+struct StartCheck {
+  int errors = 0;
+  bool remembered = false;  // passed before: nothing was checked now
+  std::string pass;         // for RememberPass when the check passed now; empty otherwise
+};
+StartCheck CheckForStart(const std::string& contentRoot, std::ostream& report, const std::filesystem::path& record);
+// Adds a pass to the record, written whole the safe way (the record keeps
+// the last few: switching between two content folders checks neither
+// again). FileAccessError when the folder does not take it.
+void RememberPass(const std::filesystem::path& record, const std::string& pass);
 
 // For tools and fuzzing: one scene or template given as text, read and
 // checked exactly as CheckAll checks the file at `path` (the other files it

@@ -33,27 +33,33 @@ struct Placed {
 
 // Every component of `type` in the file, placed templates looked into with
 // the placing object's overrides: the settings the built objects will have.
+// `name` is the object's name as built (a placed template's root takes the
+// placing object's).
+void Collect(const std::vector<engine::ObjectDesc>& descs, const std::string& parent, const engine::Json& overrides,
+             const std::string& relative, const std::string& type, std::vector<Placed>& out);
+
+void CollectOne(const engine::ObjectDesc& d, const std::string& name, const std::string& parent,
+                const engine::Json& overrides, const std::string& relative, const std::string& type,
+                std::vector<Placed>& out) {
+  const std::string path = parent.empty() ? name : parent + "/" + name;
+  const std::string rel = relative.empty() ? std::string() : relative + "/" + name;
+  for (const engine::ComponentDesc& c : d.components) {
+    if (c.type != type) continue;
+    engine::Json fields = c.fields;
+    const std::string key = rel.empty() ? type : rel + ":" + type;
+    if (overrides.is_object() && overrides.contains(key) && overrides[key].is_object() && fields.is_object())
+      fields.update(overrides[key]);
+    out.push_back({path, std::move(fields)});
+  }
+  // Looked into in place: a copy of every placed template made the check of
+  // a level cost more than building it.
+  if (d.nested && !d.nested->roots.empty()) CollectOne(d.nested->roots.front(), name, parent, d.overrides, "", type, out);
+  Collect(d.children, path, overrides, relative.empty() ? name : rel, type, out);
+}
+
 void Collect(const std::vector<engine::ObjectDesc>& descs, const std::string& parent, const engine::Json& overrides,
              const std::string& relative, const std::string& type, std::vector<Placed>& out) {
-  for (const engine::ObjectDesc& d : descs) {
-    const std::string path = parent.empty() ? d.name : parent + "/" + d.name;
-    const std::string rel = relative.empty() ? std::string() : relative + "/" + d.name;
-    for (const engine::ComponentDesc& c : d.components) {
-      if (c.type != type) continue;
-      engine::Json fields = c.fields;
-      const std::string key = rel.empty() ? type : rel + ":" + type;
-      if (overrides.is_object() && overrides.contains(key) && overrides[key].is_object() && fields.is_object())
-        fields.update(overrides[key]);
-      out.push_back({path, std::move(fields)});
-    }
-    if (d.nested && !d.nested->roots.empty()) {
-      // The nested root takes this object's name; its children are found by path below it.
-      std::vector<engine::ObjectDesc> root{d.nested->roots.front()};
-      root.front().name = d.name;
-      Collect(root, parent, d.overrides, "", type, out);
-    }
-    Collect(d.children, path, overrides, relative.empty() ? d.name : rel, type, out);
-  }
+  for (const engine::ObjectDesc& d : descs) CollectOne(d, d.name, parent, overrides, relative, type, out);
 }
 
 // A wallet view whose currency the scene's wallet system does not keep

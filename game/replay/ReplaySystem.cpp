@@ -1,13 +1,9 @@
 #include "game/replay/ReplaySystem.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fmt/format.h>
-#include <fstream>
-#include <mutex>
-#include <sstream>
 #include <vector>
 
+#include "engine/content/Fingerprint.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -224,39 +220,4 @@ void ReplaySystem::Finished(int place, int racers, const std::string& line) {
   if (onRecorded) onRecorded(r);
 }
 
-std::string ContentVersion(const std::string& contentRoot) {
-  static std::mutex lock;
-  static std::map<std::string, std::string> known;
-  std::lock_guard<std::mutex> hold(lock);
-  if (auto it = known.find(contentRoot); it != known.end()) return it->second;
-  namespace fs = std::filesystem;
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(contentRoot, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    // Notes about the content are not the content.
-    if (it->path().extension() == ".md") continue;
-    files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end(), [&](const fs::path& a, const fs::path& b) {
-    return a.lexically_relative(contentRoot).generic_string() < b.lexically_relative(contentRoot).generic_string();
-  });
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  auto mix = [&](std::string_view bytes) {
-    for (unsigned char c : bytes) {
-      h ^= c;
-      h *= 0x100000001b3ull;
-    }
-  };
-  for (const fs::path& f : files) {
-    mix(f.lexically_relative(contentRoot).generic_string());
-    mix(std::string_view("\0", 1));
-    std::ifstream in(f, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string s = bytes.str();
-    mix(fmt::format("{}:", s.size()));
-    mix(s);
-  }
-  return known[contentRoot] = fmt::format("{:016x}", h);
-}
+std::string ContentVersion(const std::string& contentRoot) { return engine::content::Fingerprint(contentRoot); }
