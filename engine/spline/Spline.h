@@ -54,6 +54,10 @@ class Spline final : public Component {
   // The nearest point of the whole curve (0..1).
   SplineSample Project(glm::vec3 point) const;
 
+  // Measured as its level loads: the first projection comes in a race's
+  // first steps, where a long track's table would be a hitch.
+  void OnCreate() override { Build(); }
+
   static void Describe(TypeBuilder<Spline>& t) {
     t.Field("points", &Spline::points_).Field("closed", &Spline::closed_);
   }
