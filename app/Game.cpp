@@ -27,7 +27,6 @@
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/Sprite.h"
 #include "game/foundations/views/Random.h"
 #include "game/replay/ReplayStore.h"
 #include "game/replay/ReplaySystem.h"
@@ -132,9 +131,6 @@ int Run(const Options& o) {
   }
   std::string content = FindContent(o);
   if (o.checkContent) return CheckContent(content);
-  // Nothing is drawn headless: images are not painted (content loads about
-  // twice as fast).
-  if (o.headless || o.stats > 0) engine::Texture::SetPainting(false);
   if (!o.dataDir.empty()) engine::PersistentData::SetDirectory(o.dataDir);
   std::string pass;
   if (!ContentIsPlayable(content, pass)) return 1;

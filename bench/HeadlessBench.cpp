@@ -8,7 +8,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/persist/PersistentData.h"
-#include "engine/render/Sprite.h"
 #include "game/foundations/views/Random.h"
 #include "game/session/Session.h"
 
@@ -20,7 +19,6 @@ void Headless_GameSecondsPerWallSecond(benchmark::State& state) {
   std::filesystem::remove_all(dir);
   engine::PersistentData::SetDirectory(dir);
   Orbek::Random::Random::SetGlobalSeed(7);
-  engine::Texture::SetPainting(false);  // as `racer --headless` runs
   double game = 0, wall = 0;
   for (auto _ : state) {
     engine::Engine eng;
@@ -33,7 +31,6 @@ void Headless_GameSecondsPerWallSecond(benchmark::State& state) {
   }
   state.counters["game_s"] = game / static_cast<double>(state.iterations());
   state.counters["x_realtime"] = wall > 0 ? game / wall : 0;
-  engine::Texture::SetPainting(true);
   engine::PersistentData::SetDirectory({});
   engine::Log::SetQuiet(false);
 }

@@ -34,27 +34,37 @@ float RoundedRectDistance(float px, float py, float w, float h, float r) {
   return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
-bool g_painting = true;
-
-std::shared_ptr<Texture> FromCoverage(int w, int h, Color color, auto&& distanceAt) {
-  auto t = std::make_shared<Texture>(w, h);
-  if (!g_painting) return t;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      Color c = color;
-      c.a *= Coverage(distanceAt(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
-      t->SetPixel(x, y, c);
-    }
-  return t;
+template <class Distance>
+std::shared_ptr<Texture> FromCoverage(int w, int h, Color color, Distance distanceAt) {
+  return std::make_shared<Texture>(w, h, [w, h, color, distanceAt = std::move(distanceAt)](Texture& t) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        Color c = color;
+        c.a *= Coverage(distanceAt(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+        t.SetPixel(x, y, c);
+      }
+  });
 }
 }  // namespace
-
-void Texture::SetPainting(bool on) { g_painting = on; }
-bool Texture::Painting() { return g_painting; }
 
 Texture::Texture(int width, int height)
     : width_(std::max(1, width)), height_(std::max(1, height)),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0) {}
+
+Texture::Texture(int width, int height, std::function<void(Texture&)> paint)
+    : width_(std::max(1, width)), height_(std::max(1, height)), paint_(std::move(paint)) {
+  if (!paint_) pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
+}
+
+void Texture::PaintNow() const {
+  const std::function<void(Texture&)> paint = std::move(paint_);
+  paint_ = nullptr;
+  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
+  Texture& self = const_cast<Texture&>(*this);
+  const std::uint64_t version = version_;
+  paint(self);
+  self.version_ = version;
+}
 
 Texture::~Texture() {
   auto& live = LiveGpuContexts();
@@ -68,7 +78,7 @@ std::vector<std::uint64_t>& LiveGpuContexts() {
 }
 
 Texture::Texture(const Texture& other)
-    : smooth(other.smooth), width_(other.width_), height_(other.height_), pixels_(other.pixels_) {}
+    : smooth(other.smooth), width_(other.width_), height_(other.height_), pixels_(other.Pixels()) {}
 
 std::vector<std::pair<std::uint64_t, std::uint32_t>>& ReleasedGpuHandles() {
   static auto* released = new std::vector<std::pair<std::uint64_t, std::uint32_t>>();
@@ -76,6 +86,7 @@ std::vector<std::pair<std::uint64_t, std::uint32_t>>& ReleasedGpuHandles() {
 }
 
 Color Texture::GetPixel(int x, int y) const {
+  Paint();
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
   const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
@@ -84,6 +95,7 @@ Color Texture::GetPixel(int x, int y) const {
 
 void Texture::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  Paint();
   std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
   p[0] = ToByte(c.r);
   p[1] = ToByte(c.g);
@@ -165,47 +177,45 @@ std::shared_ptr<Texture> Texture::Star(int size, Color color) {
     float radius = (i % 2 == 0 ? r - 1 : (r - 1) * 0.45f);
     poly.push_back({r + std::cos(a) * radius, r * 1.06f + std::sin(a) * radius});
   }
-  return FromCoverage(size, size, color, [&](float x, float y) { return PolygonDistance({x, y}, poly); });
+  return FromCoverage(size, size, color, [poly](float x, float y) { return PolygonDistance({x, y}, poly); });
 }
 
 std::shared_ptr<Texture> Texture::Triangle(int size, Color color) {
   float s = static_cast<float>(size);
   std::vector<glm::vec2> poly = {{s * 0.5f, 1}, {s - 1, s - 1}, {1, s - 1}};
-  return FromCoverage(size, size, color, [&](float x, float y) { return PolygonDistance({x, y}, poly); });
+  return FromCoverage(size, size, color, [poly](float x, float y) { return PolygonDistance({x, y}, poly); });
 }
 
 std::shared_ptr<Texture> Texture::SoftDot(int size) {
-  auto t = std::make_shared<Texture>(size, size);
-  if (!g_painting) return t;
-  float r = static_cast<float>(size) * 0.5f;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      float d = std::hypot(static_cast<float>(x) + 0.5f - r, static_cast<float>(y) + 0.5f - r) / r;
-      float a = std::clamp(1.0f - d, 0.0f, 1.0f);
-      t->SetPixel(x, y, {1, 1, 1, a * a * (3 - 2 * a)});
-    }
-  return t;
+  return std::make_shared<Texture>(size, size, [size](Texture& t) {
+    float r = static_cast<float>(size) * 0.5f;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        float d = std::hypot(static_cast<float>(x) + 0.5f - r, static_cast<float>(y) + 0.5f - r) / r;
+        float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+        t.SetPixel(x, y, {1, 1, 1, a * a * (3 - 2 * a)});
+      }
+  });
 }
 
 std::shared_ptr<Texture> Texture::Stripes(int width, int height, const std::vector<Color>& colors, bool vertical) {
-  auto t = std::make_shared<Texture>(width, height);
-  if (colors.empty() || !g_painting) return t;
-  int n = static_cast<int>(colors.size());
-  for (int y = 0; y < t->Height(); ++y)
-    for (int x = 0; x < t->Width(); ++x) {
-      // In 64 bits: many bands times a wide picture overflow an int.
-      const long long band = vertical ? static_cast<long long>(x) * n / t->Width() : static_cast<long long>(y) * n / t->Height();
-      t->SetPixel(x, y, colors[static_cast<std::size_t>(band)]);
-    }
-  return t;
+  if (colors.empty()) return std::make_shared<Texture>(width, height);
+  return std::make_shared<Texture>(width, height, [colors, vertical](Texture& t) {
+    int n = static_cast<int>(colors.size());
+    for (int y = 0; y < t.Height(); ++y)
+      for (int x = 0; x < t.Width(); ++x) {
+        // In 64 bits: many bands times a wide picture overflow an int.
+        const long long band = vertical ? static_cast<long long>(x) * n / t.Width() : static_cast<long long>(y) * n / t.Height();
+        t.SetPixel(x, y, colors[static_cast<std::size_t>(band)]);
+      }
+  });
 }
 
 std::shared_ptr<Texture> Texture::Solid(int width, int height, Color color) {
-  auto t = std::make_shared<Texture>(width, height);
-  if (!g_painting) return t;
-  for (int y = 0; y < t->Height(); ++y)
-    for (int x = 0; x < t->Width(); ++x) t->SetPixel(x, y, color);
-  return t;
+  return std::make_shared<Texture>(width, height, [color](Texture& t) {
+    for (int y = 0; y < t.Height(); ++y)
+      for (int x = 0; x < t.Width(); ++x) t.SetPixel(x, y, color);
+  });
 }
 
 Sprite::Sprite(std::shared_ptr<const Texture> tex, glm::vec4 r) : texture(std::move(tex)), rect(r) {}
@@ -239,17 +249,20 @@ std::shared_ptr<SpriteSheet> SpriteSheet::Stripes(int cellWidth, int cellHeight,
                                       std::to_string(Texture::kMaxSide) + " pixels a side",
                                   "cells");
   const int n = static_cast<int>(cells.size());
-  auto tex = std::make_shared<Texture>(std::max(1, n * (cellWidth + 2)), cellHeight + 2);
+  std::vector<std::shared_ptr<const Texture>> pictures;
   for (int i = 0; i < n; ++i) {
-    auto cell = Texture::Stripes(cellWidth, cellHeight, cells[static_cast<std::size_t>(i)].colors,
-                                 cells[static_cast<std::size_t>(i)].vertical);
-    int ox = i * (cellWidth + 2) + 1;
-    sheet->cells.push_back({ox, 1, cellWidth, cellHeight});
-    if (!g_painting) continue;
-    for (int y = -1; y <= cellHeight; ++y)
-      for (int x = -1; x <= cellWidth; ++x) tex->SetPixel(ox + x, 1 + y, cell->GetPixel(x, y));
+    pictures.push_back(Texture::Stripes(cellWidth, cellHeight, cells[static_cast<std::size_t>(i)].colors,
+                                        cells[static_cast<std::size_t>(i)].vertical));
+    sheet->cells.push_back({i * (cellWidth + 2) + 1, 1, cellWidth, cellHeight});
   }
-  sheet->texture = tex;
+  sheet->texture = std::make_shared<Texture>(
+      std::max(1, n * (cellWidth + 2)), cellHeight + 2, [pictures, cellWidth, cellHeight](Texture& tex) {
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+          const int ox = static_cast<int>(i) * (cellWidth + 2) + 1;
+          for (int y = -1; y <= cellHeight; ++y)
+            for (int x = -1; x <= cellWidth; ++x) tex.SetPixel(ox + x, 1 + y, pictures[i]->GetPixel(x, y));
+        }
+      });
   return sheet;
 }
 
@@ -305,6 +318,9 @@ Color Sample(const Texture& t, glm::vec4 rect, float u, float v) {
 //     {"shape": "circle", "color": "#f5b400", "rect": [0, 0, 128, 128]},
 //     {"shape": "roundedRect", "radius": 6, "color": "#fff", "rect": [40, 20, 48, 88], "rotation": 20},
 //     {"sprite": "sprites/Coin.json", "rect": [8, 8, 40, 40], "color": [1, 1, 1, 0.5]}]}
+void PaintLayer(Texture& out, glm::ivec2 size, const Texture& source, glm::vec4 from, glm::vec4 rect, float rotation,
+                Color tint);
+
 std::shared_ptr<Texture> LayeredTexture(const Json& json, glm::ivec2 size, ReadContext& c) {
   c.field = "layers";
   if (!json.contains("layers") || !json["layers"].is_array() || json["layers"].empty())
@@ -316,7 +332,13 @@ std::shared_ptr<Texture> LayeredTexture(const Json& json, glm::ivec2 size, ReadC
     Nesting() { ++depth; }
     ~Nesting() { --depth; }
   } nesting;
-  auto out = std::make_shared<Texture>(size.x, size.y);
+  struct Layer {
+    std::shared_ptr<const Texture> source;
+    glm::vec4 from, rect;
+    float rotation;
+    Color tint;
+  };
+  std::vector<Layer> painted;
   const Json& layers = json["layers"];
   for (std::size_t i = 0; i < layers.size(); ++i) {
     const std::string where = "layers[" + std::to_string(i) + "]";
@@ -368,51 +390,59 @@ std::shared_ptr<Texture> LayeredTexture(const Json& json, glm::ivec2 size, ReadC
       source = GeneratedTexture(shape, inner);
       from = {0, 0, static_cast<float>(source->Width()), static_cast<float>(source->Height())};
     }
-    if (!g_painting) continue;
-    std::vector<std::uint8_t>& dst = out->Pixels();
-    auto blend = [&](int x, int y, Color src) {
-      src = {src.r * tint.r, src.g * tint.g, src.b * tint.b, src.a * tint.a};
-      if (src.a <= 0) return;
-      std::uint8_t* p = &dst[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)) * 4];
-      const Color mixed = Over({p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f}, src);
-      p[0] = ToByte(mixed.r);
-      p[1] = ToByte(mixed.g);
-      p[2] = ToByte(mixed.b);
-      p[3] = ToByte(mixed.a);
-    };
-    // Most layers are shapes made at their rectangle's size and not turned:
-    // pixel for pixel, no sampling.
-    const bool exact = rotation == 0 && from == glm::vec4(0, 0, rect.z, rect.w) && rect.x == std::floor(rect.x) &&
-                       rect.y == std::floor(rect.y);
-    if (exact) {
-      const std::vector<std::uint8_t>& px = source->Pixels();
-      const int rx = static_cast<int>(rect.x), ry = static_cast<int>(rect.y), w = source->Width();
-      for (int y = std::max(0, ry); y < std::min(size.y, ry + source->Height()); ++y)
-        for (int x = std::max(0, rx); x < std::min(size.x, rx + w); ++x) {
-          const std::uint8_t* q = &px[(static_cast<std::size_t>(y - ry) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x - rx)) * 4];
-          if (q[3] != 0) blend(x, y, {q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f, q[3] / 255.0f});
-        }
-      continue;
-    }
-    // Every pixel of the turned rectangle's bounds, mapped back into the layer.
-    const glm::vec2 centre{rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f};
-    const float rad = glm::radians(rotation), cs = std::cos(rad), sn = std::sin(rad);
-    const float ex = (std::abs(cs) * rect.z + std::abs(sn) * rect.w) * 0.5f + 1;
-    const float ey = (std::abs(sn) * rect.z + std::abs(cs) * rect.w) * 0.5f + 1;
-    const int x0 = std::max(0, static_cast<int>(std::floor(centre.x - ex)));
-    const int x1 = std::min(size.x - 1, static_cast<int>(std::ceil(centre.x + ex)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(centre.y - ey)));
-    const int y1 = std::min(size.y - 1, static_cast<int>(std::ceil(centre.y + ey)));
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        const glm::vec2 d = glm::vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - centre;
-        // Screen y runs down, so a positive angle turns clockwise on screen.
-        const glm::vec2 local{cs * d.x + sn * d.y, -sn * d.x + cs * d.y};
-        const Color src = Sample(*source, from, local.x / rect.z + 0.5f, local.y / rect.w + 0.5f);
-        if (src.a > 0) blend(x, y, src);
-      }
+    painted.push_back({std::move(source), from, rect, rotation, tint});
   }
-  return out;
+  return std::make_shared<Texture>(size.x, size.y, [size, painted = std::move(painted)](Texture& out) {
+    for (const Layer& layer : painted) PaintLayer(out, size, *layer.source, layer.from, layer.rect, layer.rotation, layer.tint);
+  });
+}
+
+// One layer of a layered picture: `from` (a rectangle of `source`) stretched
+// into `rect` of `out`, turned by `rotation` degrees about its centre.
+void PaintLayer(Texture& out, glm::ivec2 size, const Texture& source, glm::vec4 from, glm::vec4 rect, float rotation,
+                Color tint) {
+  std::vector<std::uint8_t>& dst = out.Pixels();
+  auto blend = [&](int x, int y, Color src) {
+    src = {src.r * tint.r, src.g * tint.g, src.b * tint.b, src.a * tint.a};
+    if (src.a <= 0) return;
+    std::uint8_t* p = &dst[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)) * 4];
+    const Color mixed = Over({p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f}, src);
+    p[0] = ToByte(mixed.r);
+    p[1] = ToByte(mixed.g);
+    p[2] = ToByte(mixed.b);
+    p[3] = ToByte(mixed.a);
+  };
+  // Most layers are shapes made at their rectangle's size and not turned:
+  // pixel for pixel, no sampling.
+  const bool exact = rotation == 0 && from == glm::vec4(0, 0, rect.z, rect.w) && rect.x == std::floor(rect.x) &&
+                     rect.y == std::floor(rect.y);
+  if (exact) {
+    const std::vector<std::uint8_t>& px = source.Pixels();
+    const int rx = static_cast<int>(rect.x), ry = static_cast<int>(rect.y), w = source.Width();
+    for (int y = std::max(0, ry); y < std::min(size.y, ry + source.Height()); ++y)
+      for (int x = std::max(0, rx); x < std::min(size.x, rx + w); ++x) {
+        const std::uint8_t* q = &px[(static_cast<std::size_t>(y - ry) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x - rx)) * 4];
+        if (q[3] != 0) blend(x, y, {q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f, q[3] / 255.0f});
+      }
+    return;
+  }
+  // Every pixel of the turned rectangle's bounds, mapped back into the layer.
+  const glm::vec2 centre{rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f};
+  const float rad = glm::radians(rotation), cs = std::cos(rad), sn = std::sin(rad);
+  const float ex = (std::abs(cs) * rect.z + std::abs(sn) * rect.w) * 0.5f + 1;
+  const float ey = (std::abs(sn) * rect.z + std::abs(cs) * rect.w) * 0.5f + 1;
+  const int x0 = std::max(0, static_cast<int>(std::floor(centre.x - ex)));
+  const int x1 = std::min(size.x - 1, static_cast<int>(std::ceil(centre.x + ex)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(centre.y - ey)));
+  const int y1 = std::min(size.y - 1, static_cast<int>(std::ceil(centre.y + ey)));
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const glm::vec2 d = glm::vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - centre;
+      // Screen y runs down, so a positive angle turns clockwise on screen.
+      const glm::vec2 local{cs * d.x + sn * d.y, -sn * d.x + cs * d.y};
+      const Color src = Sample(source, from, local.x / rect.z + 0.5f, local.y / rect.w + 0.5f);
+      if (src.a > 0) blend(x, y, src);
+    }
 }
 
 // Pixel art drawn in text: one string per row, one character per pixel,
@@ -448,17 +478,16 @@ std::shared_ptr<Texture> PixelArt(const Json& json, ReadContext& c) {
   if (w > Texture::kMaxSide || h > Texture::kMaxSide)
     c.Fail(std::to_string(w) + "x" + std::to_string(h) + " pixels at scale " + std::to_string(scale) +
            "; the image must be at most 4096 pixels a side");
-  auto t = std::make_shared<Texture>(w, h);
-  if (!g_painting) return t;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const std::string& row = rows[static_cast<std::size_t>(y / scale)];
-      const auto col = static_cast<std::size_t>(x / scale);
-      if (col >= row.size()) continue;
-      auto found = palette.find(row[col]);
-      if (found != palette.end()) t->SetPixel(x, y, found->second);
-    }
-  return t;
+  return std::make_shared<Texture>(w, h, [w, h, scale, rows = std::move(rows), palette = std::move(palette)](Texture& t) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::string& row = rows[static_cast<std::size_t>(y / scale)];
+        const auto col = static_cast<std::size_t>(x / scale);
+        if (col >= row.size()) continue;
+        auto found = palette.find(row[col]);
+        if (found != palette.end()) t.SetPixel(x, y, found->second);
+      }
+  });
 }
 
 std::shared_ptr<Texture> GeneratedTexture(const Json& json, ReadContext& c) {

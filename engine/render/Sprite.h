@@ -24,6 +24,7 @@
 //     "cells": [ { "colors": ["#0055a4", "#ffffff", "#ef4135"], "vertical": true }, ... ] }
 #include <glm/glm.hpp>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,28 +43,36 @@ class Texture {
   static constexpr long long kMaxPixels = static_cast<long long>(kMaxSide) * kMaxSide;
 
   Texture(int width, int height);  // transparent black
+  // A picture painted when its pixels are first wanted (drawn, read or
+  // edited), not before: what is never shown (every image of a headless
+  // race, most of what the content check loads) costs its size only.
+  // `paint` draws on the cleared picture, and runs once.
+  Texture(int width, int height, std::function<void(Texture&)> paint);
   ~Texture();
   Texture(const Texture& other);  // a copy has no GPU handle of its own
   Texture& operator=(const Texture&) = delete;
   int Width() const { return width_; }
   int Height() const { return height_; }
   // RGBA8, rows top to bottom.
-  std::vector<std::uint8_t>& Pixels() { version_ = NextVersion(); return pixels_; }
-  const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+  std::vector<std::uint8_t>& Pixels() {
+    Paint();
+    version_ = NextVersion();
+    return pixels_;
+  }
+  const std::vector<std::uint8_t>& Pixels() const {
+    Paint();
+    return pixels_;
+  }
   Color GetPixel(int x, int y) const;
   void SetPixel(int x, int y, Color c);
   // Changes on pixel edits; no two textures share one, so it names the
   // picture (a frame that draws the same versions draws the same images).
+  // Painting a picture late does not change it: the version named it already.
   std::uint64_t Version() const { return version_; }
+  // Whether the pixels exist yet.
+  bool Painted() const { return !paint_; }
   // Bilinear filtering when drawn scaled (off for pixel-exact icons).
   bool smooth = true;
-
-  // Off where nothing is ever drawn (headless races): generated images and
-  // sprite sheets keep their sizes and stay transparent, and loading content
-  // skips the painting, which is most of its cost. Content errors are found
-  // the same either way.
-  static void SetPainting(bool on);
-  static bool Painting();
 
   // Throws ContentError naming the file when it is missing, not an image, or
   // larger than kMaxSide a side (found from the header, before decoding).
@@ -90,8 +99,14 @@ class Texture {
   mutable std::uint64_t gpuContext = 0;  // which context the handle belongs to
 
  private:
+  void Paint() const {
+    if (paint_) PaintNow();
+  }
+  void PaintNow() const;
+
   int width_, height_;
-  std::vector<std::uint8_t> pixels_;
+  mutable std::vector<std::uint8_t> pixels_;
+  mutable std::function<void(Texture&)> paint_;
   std::uint64_t version_ = NextVersion();
   static std::uint64_t NextVersion();
 };

@@ -71,10 +71,10 @@ void Image(std::string_view text) {
   } catch (const engine::ContentError&) {
     return;
   }
-  // Headless as the stats and servers run, painted as the window runs: the
-  // sizes are the same either way, the walks over pixels are not.
+  // Unpainted as a headless run keeps them, then painted as the window
+  // draws them: the sizes are the same either way, the walks over pixels
+  // are not.
   for (bool painting : {false, true}) {
-    engine::Texture::SetPainting(painting);
     auto fits = [](const engine::Texture& t) {
       if (t.Width() > engine::Texture::kMaxSide || t.Height() > engine::Texture::kMaxSide)
         Broken("an image from content is at most kMaxSide a side");
@@ -82,6 +82,7 @@ void Image(std::string_view text) {
     try {
       const auto sprite = engine::LoadSprite(json, "sprites/Fuzzed.json");
       fits(*sprite->texture);
+      if (painting) sprite->texture->Pixels();
       const glm::vec4 r = sprite->rect;
       if (json.contains("rect") && !(r.x >= 0 && r.y >= 0 && r.x + r.z <= sprite->texture->Width() &&
                                      r.y + r.w <= sprite->texture->Height()))
@@ -92,12 +93,12 @@ void Image(std::string_view text) {
     try {
       const auto sheet = engine::LoadSpriteSheet(json, "sprites/Fuzzed.json");
       fits(*sheet->texture);
+      if (painting) sheet->texture->Pixels();
       if (sheet->Count() > engine::SpriteSheet::kMaxCells) Broken("a sheet has at most kMaxCells cells");
     } catch (const engine::ContentError& e) {
       if (std::string_view(e.what()).empty()) Broken("a content error says what is wrong");
     }
   }
-  engine::Texture::SetPainting(true);
 }
 
 void Markup(std::string_view text) {

@@ -57,32 +57,27 @@ TEST(SpriteLayers, OtherSpritesAreStretchedAndTinted) {
   fs::remove_all(root);
 }
 
-// Headless: sizes and errors as ever, no paint.
-TEST(SpriteLayers, WithPaintingOffImagesKeepTheirSizeAndStayClear) {
+// Loading paints nothing (a headless race never shows a picture): sizes
+// and errors come at once, the pixels when something first wants them, and
+// a picture painted late is the one its version named all along.
+TEST(SpriteLayers, PicturesArePaintedWhenTheirPixelsAreFirstWanted) {
   const char* layered = R"({"generate": "layers", "size": [24, 16], "layers": [
       {"shape": "circle", "color": "#ff0000", "rect": [0, 0, 16, 16]}, {"shape": "solid", "rect": [4, 4, 8, 8], "rotation": 30}]})";
   for (const char* json : {layered, R"({"generate": "stripes", "size": [8, 4], "colors": ["#ffffff", "#000000"]})",
                            R"({"generate": "pixels", "palette": {"#": "#ffffff"}, "rows": ["##", "##"], "scale": 3})"}) {
-    struct Painting {
-      ~Painting() { engine::Texture::SetPainting(true); }
-    } restore;
-    engine::Texture::SetPainting(false);
-    auto blank = Load(json);
-    EXPECT_THROW(Load(R"({"generate": "layers", "size": 8, "layers": [{"shape": "oval"}]})"), engine::ContentError);
-    engine::Texture::SetPainting(true);
-    auto painted = Load(json);
-    ASSERT_EQ(blank->texture->Width(), painted->texture->Width()) << json;
-    ASSERT_EQ(blank->texture->Height(), painted->texture->Height()) << json;
-    EXPECT_EQ(blank->rect, painted->rect) << json;
-    bool anyPaint = false, anyBlankPaint = false;
-    for (int y = 0; y < painted->texture->Height(); ++y)
-      for (int x = 0; x < painted->texture->Width(); ++x) {
-        anyPaint = anyPaint || painted->texture->GetPixel(x, y).a > 0;
-        anyBlankPaint = anyBlankPaint || blank->texture->GetPixel(x, y).a > 0;
-      }
+    auto sprite = Load(json);
+    const engine::Texture& t = *sprite->texture;
+    EXPECT_FALSE(t.Painted()) << json;
+    EXPECT_EQ(sprite->rect, glm::vec4(0, 0, t.Width(), t.Height())) << json;
+    const std::uint64_t version = t.Version();
+    bool anyPaint = false;
+    for (int y = 0; y < t.Height(); ++y)
+      for (int x = 0; x < t.Width(); ++x) anyPaint = anyPaint || t.GetPixel(x, y).a > 0;
     EXPECT_TRUE(anyPaint) << json;
-    EXPECT_FALSE(anyBlankPaint) << json;
+    EXPECT_TRUE(t.Painted()) << json;
+    EXPECT_EQ(t.Version(), version) << json;
   }
+  EXPECT_THROW(Load(R"({"generate": "layers", "size": 8, "layers": [{"shape": "oval"}]})"), engine::ContentError);
 }
 
 TEST(SpriteLayers, BadLayersNameTheirPlace) {
