@@ -224,19 +224,46 @@ SplineSample Spline::Project(glm::vec3 point) const {
   }
   Build();
   SplineSample out;
+  Nearest(point, std::numeric_limits<float>::max(), out);
+  return out;
+}
+
+SplineSample Spline::Project(glm::vec3 point, float around) const {
+  if (points_.list.size() < 2 || !std::isfinite(around)) return Project(point);
+  Build();
+  if (chunks_.empty()) return Project(point);
+  const float target = std::clamp(around, 0.0f, 1.0f) * table_.back().length;
+  const auto it = std::lower_bound(table_.begin(), table_.end(), target,
+                                   [](const Sample& s, float len) { return s.length < len; });
+  const auto sample = static_cast<std::uint32_t>(std::max<std::ptrdiff_t>(it - table_.begin(), 1) - 1);
+  const std::size_t chunk = std::min<std::size_t>(sample / kChunk, chunks_.size() - 1);
+  float there = std::numeric_limits<float>::max();
+  SplineSample scratch;
+  NearestInChunk(chunks_[chunk], point, there, scratch);
+  // Only a bound, a little looser than the stretch's own distance: the walk
+  // below then visits what Project visits up to the nearest chord, in the
+  // same order, and keeps the same first of equals, so both give the very
+  // same answer; the bound only spares it the runs that are farther.
+  const float bound = there * (1.0f + 1e-3f) + 1e-4f;
+  SplineSample out;
+  return Nearest(point, bound, out) ? out : Project(point);
+}
+
+bool Spline::Nearest(glm::vec3 point, float best2, SplineSample& out) const {
+  out = SplineSample{};
   out.position = table_.front().position;
   if (chunks_.empty()) {
     out.distance = glm::distance(out.position, point);
-    return out;
+    return true;
   }
   // The nearest chord lies in a node whose sphere comes closer than the
   // best distance found so far; every other node is skipped.
-  float best2 = std::numeric_limits<float>::max();
+  const float bound = best2;
   NearestInNode(nodes_.front(), point, best2, out);
   float total = table_.back().length;
   out.t = total > 0 ? out.t / total : 0;
   out.distance = std::sqrt(best2);
-  return out;
+  return best2 < bound;
 }
 
 }  // namespace engine

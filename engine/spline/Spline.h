@@ -53,6 +53,11 @@ class Spline final : public Component {
   float Length() const;
   // The nearest point of the whole curve (0..1).
   SplineSample Project(glm::vec3 point) const;
+  // The same answer, found sooner when the point lies near `around` (a t from
+  // the last projection of a point moving along the curve): the stretch
+  // there bounds the search, so far fewer runs are looked at. Any t serves;
+  // a poor one costs what Project does.
+  SplineSample Project(glm::vec3 point, float around) const;
 
   // Measured as its level loads: the first projection comes in a race's
   // first steps, where a long track's table would be a hitch.
@@ -88,6 +93,8 @@ class Spline final : public Component {
   std::uint32_t BuildNode(std::uint32_t first, std::uint32_t last) const;
   void NearestInNode(const Node& n, glm::vec3 point, float& best2, SplineSample& out) const;
   void NearestInChunk(const Chunk& c, glm::vec3 point, float& best2, SplineSample& out) const;
+  // False when no chord comes nearer than sqrt(best2).
+  bool Nearest(glm::vec3 point, float best2, SplineSample& out) const;
   glm::vec3 Curve(float u) const;  // by curve parameter
   float UAt(float t) const;
 

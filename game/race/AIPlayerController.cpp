@@ -24,7 +24,11 @@ engine::Sequence AIPlayerController::ControlLoop() {
     const glm::vec3 p = transform().position();
     const glm::vec3 ahead = p + glm::vec3(0, 0, 1);
     if (engine::Spline* path = spline.Get()) {
-      DriveDirection(path->Project(ahead).position - p);
+      // The racer moves a little along its path each step: last step's
+      // place there finds this one's quickly.
+      const engine::SplineSample at = path->Project(ahead, lastT);
+      lastT = at.t;
+      DriveDirection(at.position - p);
     } else {
       // Without a path the racer still races: straight down the track.
       if (!warnedNoSpline)

@@ -4,6 +4,7 @@
 // the racer along world +z, and steer toward it. Its speed comes entirely
 // from the vehicle (and the handicap the ranking sets on it).
 #include <glm/glm.hpp>
+#include <limits>
 #include <optional>
 
 #include "engine/core/Component.h"
@@ -19,7 +20,10 @@ class AIPlayerController : public engine::Component {
  public:
   // The next pass already follows the new spline. The spline switchers on
   // the track hand racers their paths; nothing is set in content.
-  void SetSpline(engine::Spline* spline) { this->spline = spline; }
+  void SetSpline(engine::Spline* spline) {
+    this->spline = spline;
+    lastT = std::numeric_limits<float>::quiet_NaN();
+  }
   engine::Spline* CurrentSpline() const { return spline.Get(); }
 
   // Steering toward direction d for a vehicle steering at most
@@ -41,4 +45,5 @@ class AIPlayerController : public engine::Component {
   engine::Ref<engine::Spline> spline;
   std::optional<Orbek::Tasks::Task<>> controlTask;
   bool warnedNoSpline = false;
+  float lastT = std::numeric_limits<float>::quiet_NaN();  // on the path, at the last step; none yet
 };

@@ -95,6 +95,31 @@ TEST_F(SplineTest, ProjectAgreesWithABruteForceSearch) {
   }
 }
 
+// A projection from a nearby t answers exactly what the plain one does, bit
+// for bit (racers steer by it, and the same seed must give the same race),
+// whether the hint is last step's place, a wrong one or no place at all.
+TEST_F(SplineTest, ProjectFromANearbyTGivesTheSameAnswer) {
+  std::vector<glm::vec3> points;
+  for (int i = 0; i < 40; ++i) points.push_back({8 * std::sin(i * 1.7f), std::cos(i * 0.9f), 6.0f * i});
+  for (bool closed : {false, true}) {
+    Spline* s = Make(points, closed);
+    float last = std::nanf("");
+    for (int k = 0; k < 600; ++k) {
+      // A racer weaving along the path, now and then thrown well off it.
+      const float z = 0.4f * k;
+      const glm::vec3 p(6 * std::sin(k * 0.05f) + (k % 97 == 0 ? 25.0f : 0.0f), 0.5f, z);
+      const engine::SplineSample plain = s->Project(p);
+      for (float hint : {last, 1.0f - last, 0.0f, 1.0f, -3.0f, std::nanf("")}) {
+        const engine::SplineSample hinted = s->Project(p, hint);
+        ASSERT_EQ(hinted.position, plain.position) << k << " from " << hint;
+        ASSERT_EQ(hinted.t, plain.t) << k << " from " << hint;
+        ASSERT_EQ(hinted.distance, plain.distance) << k << " from " << hint;
+      }
+      last = plain.t;
+    }
+  }
+}
+
 TEST_F(SplineTest, ClosedSplineWrapsAround) {
   Spline* s = Make({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}}, true);
   EXPECT_LT(glm::distance(s->Evaluate(0), s->Evaluate(1)), 1e-3f);
