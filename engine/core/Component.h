@@ -95,6 +95,15 @@ class Component : public Object {
   // Bit per hook the engine found empty: frame and step hooks (Engine::Hook)
   // from bit 0, the six contact hooks from bit 3 (PhysicsWorldImpl).
   std::uint16_t silentHooks_ = 0;
+  // Engine bookkeeping that keeps its per-step work in proportion to what
+  // changed: the component's place among its object's (tick lists keep that
+  // order without walking the object), which tick lists hold it and which
+  // are to look at it again (bit per Engine::Hook), and how many times the
+  // engine's pending starts list it.
+  std::uint64_t order_ = 0;
+  std::uint8_t tickIn_ = 0;
+  std::uint8_t tickDirty_ = 0;
+  std::uint32_t startQueued_ = 0;
   static inline unsigned long long emptyHookCalls_ = 0;
 };
 

@@ -57,7 +57,10 @@ struct SceneData {
   int handle = 0;
   std::string name, path;
   int buildIndex = -1;
-  std::vector<std::unique_ptr<GameObject>> objects;  // every object, roots and children
+  // Every object, roots and children, in the order they joined the scene.
+  // While the scene unloads, the places of objects already gone stay empty.
+  std::vector<std::unique_ptr<GameObject>> objects;
+  bool unloading = false;
 };
 
 class Engine {
@@ -220,6 +223,7 @@ class Engine {
   void ComponentAdded(Component& c);
   void ActiveChanged(GameObject& o, bool wasActive);
   void EnabledChanged(Component& c);
+  void ActiveInHierarchyChanged(GameObject& o);
   bool InCreationBatch() const { return batchDepth_ > 0; }
 
  private:
@@ -237,7 +241,7 @@ class Engine {
     std::vector<T*> out;
     ForEachScene([&](SceneData& s) {
       for (auto& o : s.objects) {
-        if (!includeInactive && !o->ActiveInHierarchy()) continue;
+        if (!o || (!includeInactive && !o->ActiveInHierarchy())) continue;
         o->GetComponents<T>(out);
       }
     });
@@ -261,26 +265,56 @@ class Engine {
   }
   void Activate(std::vector<GameObject*>& objects);
   void RunPendingStarts();
+  void QueueStart(Component& c);
   // Drops an open batch without creating its objects (failed spawns, checks).
   void AbandonCreationBatch();
   // Per hook, the components of active objects in scene order that may do
-  // something in it; rebuilt when the structure changes or a component
-  // turned out to leave the hook empty. Entries are re-checked as they are
-  // walked, since a hook may deactivate or disable others.
+  // something in it. Adding, destroying, (de)activating or enabling a
+  // component only notes it; the list takes the noted ones in or out when a
+  // walk over it begins, so a walk sees the list as it stood at its start.
+  // Entries are re-checked as they are walked, since a hook may deactivate
+  // or disable others.
   enum Hook { kFrameHook = 0, kLateFrameHook = 1, kPhysicsHook = 2 };
-  const std::vector<ObjectId>& TickList(Hook hook);
+  static constexpr int kHooks = 3;
+  // Scene order, then the object's order in its scene, then the component's
+  // in its object: counters given out as they join, so a newcomer's place is
+  // found without a walk.
+  struct TickKey {
+    std::uint64_t object = 0;  // the scene's rank in the top bits
+    std::uint64_t component = 0;
+    friend auto operator<=>(const TickKey&, const TickKey&) = default;
+  };
+  struct TickEntry {
+    TickKey key;
+    ObjectId id;  // none once the component is gone
+  };
+  struct TickList {
+    std::vector<TickEntry> entries;  // by key
+    std::vector<ObjectId> noted;     // to be taken in or out at the next walk
+    std::vector<TickKey> moved;      // entries whose component took a new key
+    std::vector<TickEntry> joining;  // scratch of the next walk's newcomers
+    std::size_t holes = 0;
+  };
+  TickKey KeyOf(const Component& c) const;
+  static TickEntry* FindEntry(std::vector<TickEntry>& entries, const TickKey& key);
+  // The component's membership in the tick lists is to be looked at again.
+  void NoteTicking(Component& c, std::uint8_t hooks = (1u << kHooks) - 1);
+  void NoteTicking(GameObject& o);
+  // The component is about to go: its entries become holes.
+  void ForgetTicking(Component& c);
+  const std::vector<TickEntry>& Ticking(Hook hook);
   template <class F> void ForEachTicking(Hook hook, F&& f) {
-    const std::vector<ObjectId>& list = TickList(hook);
-    const auto bit = static_cast<std::uint16_t>(1u << hook);
+    const std::vector<TickEntry>& list = Ticking(hook);
+    const auto bit = static_cast<std::uint8_t>(1u << hook);
     for (std::size_t i = 0; i < list.size(); ++i) {
-      auto* c = static_cast<Component*>(Object::Lookup(list[i]));
+      auto* c = static_cast<Component*>(Object::Lookup(list[i].id));
       if (!c || !c->Enabled() || !c->WasStarted() || c->IsDestroyPending() || !c->gameObject().ActiveInHierarchy())
         continue;
       unsigned long long before = Component::EmptyHookCalls();
       f(*c);
       if (Component::EmptyHookCalls() != before) {
         c->silentHooks_ |= bit;
-        tickVersion_[hook] = ~0ull;
+        NoteTicking(*c, bit);
       }
     }
   }
@@ -314,8 +348,8 @@ class Engine {
   std::vector<std::unique_ptr<SceneData>> scenes_;
   std::unique_ptr<SceneData> persistent_;  // DontDestroyOnLoad; made on first use
   std::uint64_t structureVersion_ = 0;
-  std::vector<ObjectId> tickList_[3];
-  std::uint64_t tickVersion_[3] = {~0ull, ~0ull, ~0ull};
+  TickList ticks_[kHooks];
+  std::uint64_t nextOrder_ = 0;  // objects joining scenes, components joining objects
   mutable std::unordered_map<std::type_index, FindCache> findCache_[2];
   int destroying_ = 0;  // depth of destructions under way
   bool shuttingDown_ = false;
@@ -327,6 +361,7 @@ class Engine {
   std::vector<std::pair<int, LoadSceneMode>> pendingLoads_;
 
   int batchDepth_ = 0;
+  std::uint64_t batchCount_ = 0;
   std::vector<ObjectId> batchObjects_;
   std::vector<ObjectId> pendingStart_;
   std::size_t idlePending_ = 0;  // pendingStart_ after a pass that started nothing more

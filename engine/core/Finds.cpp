@@ -18,7 +18,7 @@ GameObject* Engine::FindObjectByName(std::string_view name) const {
   GameObject* found = nullptr;
   ForEachScene([&](SceneData& s) {
     for (auto& o : s.objects)
-      if (!found && o->Name() == name && o->ActiveInHierarchy()) found = o.get();
+      if (!found && o && o->Name() == name && o->ActiveInHierarchy()) found = o.get();
   });
   return found;
 }

@@ -28,10 +28,7 @@ void GameObject::RefreshActiveInHierarchy() {
   bool was = activeInHierarchy_;
   activeInHierarchy_ = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
   if (was != activeInHierarchy_)
-    if (auto* e = Engine::CurrentOrNull()) {
-      e->MarkStructureChanged();
-      e->FindsChanged(*this, false);  // the children look after themselves below
-    }
+    if (auto* e = Engine::CurrentOrNull()) e->ActiveInHierarchyChanged(*this);  // the children look after themselves below
   for (Transform* c : transform_->children()) c->gameObject().RefreshActiveInHierarchy();
 }
 

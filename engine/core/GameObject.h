@@ -80,6 +80,12 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;  // cached: own flag and every parent's
   int sceneHandle_ = 0;
+  // When it joined its scene, which orders the scene's objects (and so the
+  // tick lists), where it sits in the scene's list, and the creation batch
+  // that listed it last.
+  std::uint64_t order_ = 0;
+  std::size_t sceneIndex_ = 0;
+  std::uint64_t batchMark_ = 0;
   void RefreshActiveInHierarchy();
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
 
 namespace engine {
 
@@ -12,11 +13,15 @@ void Engine::RunPendingStarts() {
   if (pendingStart_.size() == idlePending_ && structureVersion_ == idleVersion_) return;
   std::vector<ObjectId> batch;
   batch.swap(pendingStart_);
+  // Out of the list, all of them, before any starts: what an OnStart
+  // activates is queued again if it is not in the list as it is now.
+  for (ObjectId id : batch)
+    if (auto* c = static_cast<Component*>(Object::Lookup(id))) --c->startQueued_;
   for (ObjectId id : batch) {
     auto* c = static_cast<Component*>(Object::Lookup(id));
     if (!c || c->started_) continue;
     if (!c->IsActiveAndEnabled() || c->IsDestroyPending()) {
-      pendingStart_.push_back(id);  // starts when it becomes active
+      QueueStart(*c);  // starts when it becomes active
       continue;
     }
     c->started_ = true;
@@ -24,6 +29,11 @@ void Engine::RunPendingStarts() {
   }
   idlePending_ = pendingStart_.size();
   idleVersion_ = structureVersion_;
+}
+
+void Engine::QueueStart(Component& c) {
+  ++c.startQueued_;
+  pendingStart_.push_back(c.Id());
 }
 
 namespace {
@@ -46,6 +56,8 @@ GameObject* Engine::NewObject(std::string name, SceneData& scene) {
   t->created_ = t->started_ = true;
   raw->transform_ = t.get();
   raw->components_.push_back(std::move(t));
+  raw->order_ = ++nextOrder_;
+  raw->sceneIndex_ = scene.objects.size();
   scene.objects.push_back(std::move(o));
   FindsChanged(*raw, false);
   return raw;
@@ -71,9 +83,11 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
 void Engine::ComponentAdded(Component& c) {
   MarkStructureChanged();
   FindsChanged(c);
+  c.order_ = ++nextOrder_;
+  NoteTicking(c);
   GameObject& o = c.gameObject();
   if (batchDepth_ > 0) {
-    batchObjects_.push_back(o.Id());
+    if (batchObjects_.empty() || batchObjects_.back() != o.Id()) batchObjects_.push_back(o.Id());
     return;
   }
   if (!o.ActiveInHierarchy()) return;
@@ -83,7 +97,7 @@ void Engine::ComponentAdded(Component& c) {
     c.enabledCalled_ = true;
     c.OnEnable();
   }
-  if (IsAlive(&c) && !c.started_) pendingStart_.push_back(c.Id());
+  if (IsAlive(&c) && !c.started_) QueueStart(c);
 }
 
 void Engine::BeginCreationBatch() { ++batchDepth_; }
@@ -99,9 +113,13 @@ void Engine::EndCreationBatch() {
   std::vector<ObjectId> ids;
   ids.swap(batchObjects_);
   std::vector<GameObject*> objects;
+  const std::uint64_t mark = ++batchCount_;
   for (ObjectId id : ids) {
     auto* o = static_cast<GameObject*>(Object::Lookup(id));
-    if (o && std::find(objects.begin(), objects.end(), o) == objects.end()) objects.push_back(o);
+    if (o && o->batchMark_ != mark) {
+      o->batchMark_ = mark;
+      objects.push_back(o);
+    }
   }
   Activate(objects);
 }
@@ -128,8 +146,7 @@ void Engine::Activate(std::vector<GameObject*>& objects) {
     c.OnEnable();
   });
   each([&](Component& c) {
-    if (c.created_ && !c.started_ && std::find(pendingStart_.begin(), pendingStart_.end(), c.Id()) == pendingStart_.end())
-      pendingStart_.push_back(c.Id());
+    if (c.created_ && !c.started_ && c.startQueued_ == 0) QueueStart(c);
   });
 }
 
@@ -149,6 +166,12 @@ void Engine::ActiveChanged(GameObject& o, bool wasActive) {
   Activate(subtree);
 }
 
+void Engine::ActiveInHierarchyChanged(GameObject& o) {
+  MarkStructureChanged();
+  FindsChanged(o, false);
+  NoteTicking(o);
+}
+
 void Engine::Deactivate(GameObject& o) {
   for (std::size_t k = 1; k < o.Components().size(); ++k) {
     Component& c = *o.Components()[k];
@@ -165,7 +188,7 @@ void Engine::EnabledChanged(Component& c) {
   if (c.enabled_ && !c.enabledCalled_) {
     c.enabledCalled_ = true;
     c.OnEnable();
-    if (!c.started_) pendingStart_.push_back(c.Id());
+    if (!c.started_) QueueStart(c);
   } else if (!c.enabled_ && c.enabledCalled_) {
     c.enabledCalled_ = false;
     c.OnDisable();
@@ -217,6 +240,7 @@ void Engine::DestroyComponentNow(Component& c) {
     c.OnDisable();
   }
   if (c.created_) c.OnDestroy();
+  ForgetTicking(c);
   auto& comps = c.gameObject().components_;
   auto it = std::find_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == &c; });
   if (it != comps.end()) comps.erase(it);
@@ -229,7 +253,12 @@ void Engine::DestroyNow(GameObject& root) {
   DestructionUnderWay guard(destroying_);
   std::vector<GameObject*> subtree;
   root.CollectSubtree(subtree);
-  for (GameObject* g : subtree) g->destroyPending_ = true;
+  std::vector<ObjectId> ids;
+  ids.reserve(subtree.size());
+  for (GameObject* g : subtree) {
+    g->destroyPending_ = true;
+    ids.push_back(g->Id());
+  }
   for (GameObject* g : subtree) {
     for (std::size_t k = 1; k < g->Components().size(); ++k) {
       Component& c = *g->Components()[k];
@@ -254,18 +283,38 @@ void Engine::DestroyNow(GameObject& root) {
   root.transform().SetParent(nullptr, false);
   SceneData* scene = FindSceneData(root.sceneHandle_);
   if (!scene) return;
-  // Take ownership out of the scene first: destructors may not see half a list.
-  std::vector<std::unique_ptr<GameObject>> doomed;
+  // Take ownership out of the scene first: destructors may not see half a
+  // list. Each object knows its place in the scene's list, so this costs
+  // what the subtree holds (and what follows it in the list), not the scene.
   auto& objs = scene->objects;
-  // Looked up in order, not searched: a scene's unload destroys each root in
-  // turn, and a search of the subtree for every object of the scene made it
-  // quadratic in the scene's size.
-  std::sort(subtree.begin(), subtree.end());
-  for (auto& p : objs)
-    if (p && std::binary_search(subtree.begin(), subtree.end(), p.get())) doomed.push_back(std::move(p));
-  std::erase_if(objs, [](auto& p) { return !p; });
-  // Children first, so no transform outlives the parent it points at.
-  std::reverse(doomed.begin(), doomed.end());
+  std::vector<std::size_t> places;
+  places.reserve(subtree.size());
+  for (std::size_t i = 0; i < subtree.size(); ++i) {
+    // A hook may have destroyed part of the subtree already.
+    auto* g = static_cast<GameObject*>(Object::Lookup(ids[i]));
+    if (g && g->sceneIndex_ < objs.size() && objs[g->sceneIndex_].get() == g) places.push_back(g->sceneIndex_);
+  }
+  // In the scene's order, last first: children before the parent they point at.
+  std::sort(places.begin(), places.end(), std::greater<>());
+  std::vector<std::unique_ptr<GameObject>> doomed;
+  doomed.reserve(places.size());
+  for (std::size_t place : places) {
+    for (const auto& c : objs[place]->Components()) ForgetTicking(*c);
+    doomed.push_back(std::move(objs[place]));
+  }
+  // An unloading scene is dropped whole at the end: closing the gaps after
+  // each of its roots would move the rest of the scene every time.
+  if (!places.empty() && !scene->unloading) {
+    const std::size_t first = places.back();
+    std::size_t out = first;
+    for (std::size_t i = first; i < objs.size(); ++i) {
+      if (!objs[i]) continue;
+      objs[i]->sceneIndex_ = out;
+      if (out != i) objs[out] = std::move(objs[i]);
+      ++out;
+    }
+    objs.resize(out);
+  }
   doomed.clear();
   MarkStructureChanged();
 }

@@ -98,21 +98,37 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
   std::vector<GameObject*> subtree;
   root->CollectSubtree(subtree);
   FindsChanged(*root, true);  // its components move to the end of the scene order
-  for (auto& p : from->objects)
-    if (p && std::find(subtree.begin(), subtree.end(), p.get()) != subtree.end()) {
-      p->sceneHandle_ = persistent_->handle;
-      persistent_->objects.push_back(std::move(p));
+  // They move in the order they had in their scene, and take new places in
+  // the tick lists, after every loaded scene's.
+  std::erase_if(subtree, [&](GameObject* g) { return g->sceneHandle_ != from->handle; });
+  std::sort(subtree.begin(), subtree.end(), [](GameObject* a, GameObject* b) { return a->sceneIndex_ < b->sceneIndex_; });
+  for (GameObject* g : subtree) {
+    const auto& comps = g->Components();
+    for (std::size_t k = 1; k < comps.size(); ++k) {  // 0 is the transform
+      Component& c = *comps[k];
+      for (int h = 0; h < kHooks; ++h)
+        if (c.tickIn_ & (1u << h)) ticks_[h].moved.push_back(KeyOf(c));
+      c.tickIn_ = 0;
+      NoteTicking(c);
     }
+    const std::size_t place = g->sceneIndex_;
+    g->sceneHandle_ = persistent_->handle;
+    g->order_ = ++nextOrder_;
+    g->sceneIndex_ = persistent_->objects.size();
+    persistent_->objects.push_back(std::move(from->objects[place]));
+  }
   std::erase_if(from->objects, [](auto& p) { return !p; });
+  for (std::size_t i = 0; i < from->objects.size(); ++i) from->objects[i]->sceneIndex_ = i;
   MarkStructureChanged();
 }
 
 void Engine::UnloadScene(Scene scene) {
   SceneData* s = FindSceneData(scene.handle());
   if (!s) return;
+  s->unloading = true;
   std::vector<GameObject*> roots;
   for (auto& o : s->objects)
-    if (!o->transform().parent()) roots.push_back(o.get());
+    if (o && !o->transform().parent()) roots.push_back(o.get());
   std::vector<ObjectId> ids;
   for (GameObject* r : roots) ids.push_back(r->Id());
   for (ObjectId id : ids)
@@ -162,7 +178,7 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
   std::vector<GameObject*> roots;
   if (auto* s = Engine::Current().FindSceneData(handle_))
     for (auto& o : s->objects)
-      if (!o->transform().parent()) roots.push_back(o.get());
+      if (o && !o->transform().parent()) roots.push_back(o.get());
   return roots;
 }
 }  // namespace engine
