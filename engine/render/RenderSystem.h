@@ -49,6 +49,7 @@ enum class FrameShown {
 struct RenderStats {
   int drawCalls = 0;
   int instances = 0;   // meshes drawn
+  int merged = 0;      // of them, still ones drawn from their grid cell's merged batch
   int triangles = 0;
   int quads2D = 0;
   int glyphs = 0;

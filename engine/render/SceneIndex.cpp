@@ -42,7 +42,13 @@ void SceneIndex::Remove(MeshRenderer& r) {
 }
 
 void SceneIndex::TakeOut(MeshRenderer& r) {
-  std::vector<MeshRenderer*>& list = r.settled_ ? cells_[r.indexCell_].members : moving_;
+  std::vector<MeshRenderer*>* from = &moving_;
+  if (r.settled_) {
+    Cell& cell = cells_[r.indexCell_];
+    ++cell.version;
+    from = &cell.members;
+  }
+  std::vector<MeshRenderer*>& list = *from;
   const auto slot = static_cast<std::size_t>(r.indexSlot_);
   list[slot] = list.back();
   list[slot]->indexSlot_ = r.indexSlot_;
@@ -81,6 +87,7 @@ bool SceneIndex::Settle(MeshRenderer& r) {
   r.indexCell_ = key;
   r.indexSlot_ = static_cast<int>(cell.members.size());
   cell.members.push_back(&r);
+  ++cell.version;
   r.settledMesh_ = r.mesh;
   return true;
 }

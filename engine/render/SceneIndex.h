@@ -44,20 +44,39 @@ class SceneIndex {
   // `reach` bound the cells looked at (x and z within reach of near).
   template <class MayShow, class Visit>
   void ForEach(glm::vec3 near, float reach, MayShow&& mayShow, Visit&& visit) const {
-    for (MeshRenderer* r : moving_) visit(*r, false);
-    auto walk = [&](const Cell& c) {
-      if (c.members.empty() || !mayShow(c.lo, c.hi)) return;
+    ForEachCell(near, reach, mayShow, [&](MeshRenderer& r) { visit(r, false); }, [&](const CellView& c) {
       for (MeshRenderer* r : c.members) visit(*r, true);
+    });
+  }
+
+  // What a walk is shown of a cell: its members and a version that changes
+  // whenever one joins or leaves, so that a reader may keep what it made of
+  // them until then.
+  struct CellView {
+    std::uint64_t key;
+    std::uint64_t version;
+    const std::vector<MeshRenderer*>& members;
+  };
+  // As ForEach, a cell at a time: moving(renderer) for each piece that moved
+  // lately, cell(view) for each cell in view.
+  template <class MayShow, class Moving, class InCell>
+  void ForEachCell(glm::vec3 near, float reach, MayShow&& mayShow, Moving&& moving, InCell&& cell) const {
+    for (MeshRenderer* r : moving_) moving(*r);
+    auto walk = [&](std::uint64_t key, const Cell& c) {
+      if (c.members.empty() || !mayShow(c.lo, c.hi)) return;
+      cell(CellView{key, c.version, c.members});
     };
     const glm::ivec2 from = CellOf(near - glm::vec3(reach)), to = CellOf(near + glm::vec3(reach));
     const double span = (static_cast<double>(to.x) - from.x + 1) * (static_cast<double>(to.y) - from.y + 1);
     if (span >= static_cast<double>(cells_.size())) {
-      for (const auto& [key, c] : cells_) walk(c);
+      for (const auto& [key, c] : cells_) walk(key, c);
       return;
     }
     for (int x = from.x; x <= to.x; ++x)
-      for (int z = from.y; z <= to.y; ++z)
-        if (auto it = cells_.find(Key({x, z})); it != cells_.end()) walk(it->second);
+      for (int z = from.y; z <= to.y; ++z) {
+        const std::uint64_t key = Key({x, z});
+        if (auto it = cells_.find(key); it != cells_.end()) walk(key, it->second);
+      }
   }
 
   int CellsInUse() const;
@@ -67,6 +86,7 @@ class SceneIndex {
   struct Cell {
     std::vector<MeshRenderer*> members;
     glm::vec3 lo{1e30f}, hi{-1e30f};
+    std::uint64_t version = 0;
   };
   static glm::ivec2 CellOf(glm::vec3 p);
   static std::uint64_t Key(glm::ivec2 cell) {

@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -66,6 +67,39 @@ void SortByDistance(std::vector<float>& data, glm::vec3 eye, bool farFirst, std:
   for (std::size_t i = 0; i < n; ++i)
     std::copy_n(&data[order[i].second * kInstanceFloats], kInstanceFloats, &sorted[i * kInstanceFloats]);
   data.swap(sorted);
+}
+
+// How a piece is drawn, from its material: which bucket and its colours.
+struct Instance {
+  const Material* material;
+  const MeshRenderer::ColorCache* colors;
+  const Texture* texture;
+  bool translucent, twoTone;
+};
+
+Instance InstanceOf(const MeshRenderer& r) {
+  static const Material fallback;
+  const Material* mat = r.MaterialAt(0);
+  if (!mat) mat = &fallback;
+  const MeshRenderer::ColorCache& colors = r.Colors(*mat);
+  const Texture* tex = mat->sprite && mat->sprite->texture ? mat->sprite->texture.get() : nullptr;
+  const bool translucent = colors.color1.a < 0.999f || colors.color2.a < 0.999f;
+  // The textured program handles two tones itself.
+  return {mat, &colors, tex, translucent, colors.twoTone && !tex};
+}
+
+// An instance as the mesh programs read it (kInstanceFloats).
+void AppendInstance(std::vector<float>& out, const glm::mat4& world, const Instance& inst) {
+  const Material& mat = *inst.material;
+  const Color c1 = inst.colors->color1, c2 = inst.colors->color2;
+  const float* mp = glm::value_ptr(world);
+  out.insert(out.end(), mp, mp + 16);
+  out.insert(out.end(), {c1.r, c1.g, c1.b, c1.a, c2.r, c2.g, c2.b, c2.a});
+  float split = inst.colors->twoTone ? mat.twoToneSplit : -1.0f;
+  float unlit = mat.shader == ShaderKind::Lit ? 0.0f : 1.0f;
+  out.insert(out.end(), {split, mat.emission, unlit, 0.0f});
+  glm::vec4 uv = inst.texture ? mat.sprite->UV() : glm::vec4(0, 0, 1, 1);
+  out.insert(out.end(), {uv.x, uv.y, uv.z, uv.w});
 }
 
 template <class T>
@@ -218,6 +252,45 @@ bool ScenePicture::SameAs(const ScenePicture& o) const {
   }
 }
 
+void ScenePass::Build(CellBatch& batch, const std::vector<MeshRenderer*>& members) {
+  batch.parts.clear();
+  batch.casters.clear();
+  batch.loose.clear();
+  for (MeshRenderer* r : members) {
+    if (!r->IsVisible() || r->HasInstancedMaterials() || r->mesh != r->SettledMesh()) {
+      batch.loose.push_back(r);
+      continue;
+    }
+    const Instance inst = InstanceOf(*r);
+    if (inst.translucent) {
+      batch.loose.push_back(r);
+      continue;
+    }
+    const RenderBounds& bounds = r->KeptWorldBounds();
+    const int layer = r->gameObject().Layer();
+    auto part = std::find_if(batch.parts.begin(), batch.parts.end(), [&](const CellBatch::Part& p) {
+      return p.mesh == r->mesh && p.texture == inst.texture && p.twoTone == inst.twoTone;
+    });
+    if (part == batch.parts.end()) part = batch.parts.insert(batch.parts.end(), {r->mesh, inst.texture, inst.twoTone, {}, {}});
+    part->entries.push_back({bounds.center, glm::length(bounds.extents), layer, r, r->MaterialAt(0), inst.material->Version()});
+    AppendInstance(part->data, r->KeptWorldMatrix(), inst);
+    if (r->blobShadow) batch.casters.push_back({bounds.center, bounds.extents, r->shadowGroundY, r->shadowSize, layer});
+  }
+}
+
+bool ScenePass::StillTrue(const CellBatch& batch) {
+  // What a piece can change without leaving its cell: whether it shows, its
+  // mesh, its material.
+  for (const CellBatch::Part& part : batch.parts)
+    for (const CellBatch::Entry& e : part.entries) {
+      const Material* mat = e.piece->MaterialAt(0);
+      if (!e.piece->IsVisible() || e.piece->mesh != part.mesh || mat != e.material ||
+          (mat && mat->Version() != e.materialVersion))
+        return false;
+    }
+  return true;
+}
+
 bool ScenePass::Gather(const Camera* camera, int width, int height) {
   current = 1 - current;
   ScenePicture& pic = picture();
@@ -227,6 +300,7 @@ bool ScenePass::Gather(const Camera* camera, int width, int height) {
   pic.shadows.clear();
   pic.particles.clear();
   pic.texturedCount = 0;
+  pic.merged = 0;
   const RenderSettings& look = RenderSettings::Current();
   if (!camera) {
     // No camera: an empty background, like a phone's splash colour.
@@ -286,13 +360,26 @@ void ScenePass::Gather(const Camera& camera, int width, int height, const Render
     pic.buckets.push_back({m, tex, version, translucent, twoTone, {}});
     return pic.buckets.back().data;
   };
-  static const Material fallback;
   // Past the fog's end a piece is the fog's colour all over, the colour the
   // sky has at the horizon behind it: it is left out, so a long level costs
   // what the stretch in sight costs.
   const glm::vec3 viewForward = u.forward = camera.transform().forward();
   const float fogOut = look.fog && look.fogEnd > look.fogStart ? look.fogEnd : std::numeric_limits<float>::max();
   auto fogged = [&](glm::vec3 c, float r) { return glm::dot(c - eye, viewForward) - r >= fogOut; };
+  auto castShadow = [&](const RenderBounds& bounds, float groundY, float size) {
+    // An ellipse a little larger than the footprint, nudged away from the
+    // sun, fainter and wider as the object rises off the ground.
+    float height = std::max(0.0f, bounds.center.y - bounds.extents.y - groundY);
+    float lift = bounds.extents.y + height;
+    glm::vec2 drift = glm::vec2(lightDir.x, lightDir.z) * (lift * 0.35f / std::max(0.3f, -lightDir.y));
+    glm::vec3 at(bounds.center.x + drift.x, groundY + 0.015f, bounds.center.z + drift.y);
+    float spread = size * (1.0f + height * 0.15f);
+    float sx = (bounds.extents.x * 2.0f + 0.5f) * 1.25f * spread, sz = (bounds.extents.z * 2.0f + 0.5f) * 1.2f * spread;
+    if (frustum.Visible(at, std::max(sx, sz)) && !fogged(at, std::max(sx, sz))) {
+      float fade = 1.0f / (1.0f + height * 0.35f);
+      pic.shadows.insert(pic.shadows.end(), {at.x, at.y, at.z, sx, 0.04f, 0.06f, 0.12f, shadowStrength * fade, 0.0f, sz / sx});
+    }
+  };
   // What the camera may see: the pieces that moved lately, and those of the
   // grid's cells in view short of the fog's end.
   SceneIndex& index = SceneIndex::Get();
@@ -302,8 +389,7 @@ void ScenePass::Gather(const Camera& camera, int width, int height, const Render
     const glm::vec3 c = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
     return frustum.Visible(c, half, 0) && !fogged(c, glm::length(half));
   };
-  const float reach = fogOut < std::numeric_limits<float>::max() ? 2.0f * (fogOut + SceneIndex::kCell) : camera.farClip;
-  index.ForEach(eye, reach, cellMayShow, [&](MeshRenderer& piece, bool settled) {
+  auto visitPiece = [&](MeshRenderer& piece, bool settled) {
     MeshRenderer* r = &piece;
     if (!r->IsVisible() || !camera.Draws(r->gameObject().Layer())) return;
     if (settled && r->mesh != r->SettledMesh()) {
@@ -312,40 +398,35 @@ void ScenePass::Gather(const Camera& camera, int width, int height, const Render
     }
     const RenderBounds bounds = settled ? r->KeptWorldBounds() : r->WorldBounds();
     float radius = glm::length(bounds.extents);
-    bool seen = frustum.Visible(bounds.center, radius) && !fogged(bounds.center, radius);
-    if (r->blobShadow) {
-      // An ellipse a little larger than the footprint, nudged away from the
-      // sun, fainter and wider as the object rises off the ground.
-      float height = std::max(0.0f, bounds.center.y - bounds.extents.y - r->shadowGroundY);
-      float lift = bounds.extents.y + height;
-      glm::vec2 drift = glm::vec2(lightDir.x, lightDir.z) * (lift * 0.35f / std::max(0.3f, -lightDir.y));
-      glm::vec3 at(bounds.center.x + drift.x, r->shadowGroundY + 0.015f, bounds.center.z + drift.y);
-      float spread = r->shadowSize * (1.0f + height * 0.15f);
-      float sx = (bounds.extents.x * 2.0f + 0.5f) * 1.25f * spread, sz = (bounds.extents.z * 2.0f + 0.5f) * 1.2f * spread;
-      if (frustum.Visible(at, std::max(sx, sz)) && !fogged(at, std::max(sx, sz))) {
-        float fade = 1.0f / (1.0f + height * 0.35f);
-        pic.shadows.insert(pic.shadows.end(),
-                           {at.x, at.y, at.z, sx, 0.04f, 0.06f, 0.12f, shadowStrength * fade, 0.0f, sz / sx});
+    if (r->blobShadow) castShadow(bounds, r->shadowGroundY, r->shadowSize);
+    if (!frustum.Visible(bounds.center, radius) || fogged(bounds.center, radius)) return;
+    const Instance inst = InstanceOf(*r);
+    AppendInstance(bucketFor(r->mesh, inst.texture, inst.translucent, inst.twoTone),
+                   settled ? r->KeptWorldMatrix() : r->WorldMatrix(), inst);
+  };
+  auto visitCell = [&](const SceneIndex::CellView& cell) {
+    CellBatch& batch = cellBatches[cell.key];
+    if (batch.version != cell.version || !StillTrue(batch)) {
+      Build(batch, cell.members);
+      batch.version = cell.version;
+    }
+    for (MeshRenderer* r : batch.loose) visitPiece(*r, true);
+    for (const CellBatch::Caster& c : batch.casters)
+      if (camera.Draws(c.layer)) castShadow({c.center, c.extents}, c.groundY, c.size);
+    for (const CellBatch::Part& part : batch.parts) {
+      std::vector<float>* out = nullptr;
+      for (std::size_t i = 0; i < part.entries.size(); ++i) {
+        const CellBatch::Entry& e = part.entries[i];
+        if (!camera.Draws(e.layer) || !frustum.Visible(e.center, e.radius) || fogged(e.center, e.radius)) continue;
+        if (!out) out = &bucketFor(part.mesh, part.texture, false, part.twoTone);
+        const float* from = &part.data[i * kInstanceFloats];
+        out->insert(out->end(), from, from + kInstanceFloats);
+        ++pic.merged;
       }
     }
-    if (!seen) return;
-    const Material* mat = r->MaterialAt(0);
-    if (!mat) mat = &fallback;
-    const MeshRenderer::ColorCache& colors = r->Colors(*mat);
-    const Color c1 = colors.color1, c2 = colors.color2;
-    const Texture* tex = mat->sprite && mat->sprite->texture ? mat->sprite->texture.get() : nullptr;
-    bool translucent = c1.a < 0.999f || c2.a < 0.999f;
-    // The textured program handles two tones itself.
-    std::vector<float>& out = bucketFor(r->mesh, tex, translucent, colors.twoTone && !tex);
-    const float* mp = glm::value_ptr(settled ? r->KeptWorldMatrix() : r->WorldMatrix());
-    out.insert(out.end(), mp, mp + 16);
-    out.insert(out.end(), {c1.r, c1.g, c1.b, c1.a, c2.r, c2.g, c2.b, c2.a});
-    float split = colors.twoTone ? mat->twoToneSplit : -1.0f;
-    float unlit = mat->shader == ShaderKind::Lit ? 0.0f : 1.0f;
-    out.insert(out.end(), {split, mat->emission, unlit, 0.0f});
-    glm::vec4 uv = tex ? mat->sprite->UV() : glm::vec4(0, 0, 1, 1);
-    out.insert(out.end(), {uv.x, uv.y, uv.z, uv.w});
-  });
+  };
+  const float reach = fogOut < std::numeric_limits<float>::max() ? 2.0f * (fogOut + SceneIndex::kCell) : camera.farClip;
+  index.ForEachCell(eye, reach, cellMayShow, [&](MeshRenderer& r) { visitPiece(r, false); }, visitCell);
   for (MeshRenderer* r : stale) index.Moved(*r);
   // Near objects first so hidden pixels fail the depth test early; the
   // ground (planes) after everything standing on it.
@@ -398,6 +479,7 @@ void ScenePass::Gather(const Camera& camera, int width, int height, const Render
 void ScenePass::Submit(RenderStats& stats, TextureCache& textures) {
   const ScenePicture& pic = picture();
   const ScenePicture::Uniforms& u = pic.u;
+  stats.merged += pic.merged;
   if (u.hasCamera <= 0) {
     gl::ClearColor(u.clear.r, u.clear.g, u.clear.b, 1);
     gl::DepthMask(GL_TRUE);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -61,6 +62,7 @@ struct ScenePicture {
   };
   std::vector<Textured> texturedParticles;
   std::size_t texturedCount = 0;  // in use of texturedParticles
+  int merged = 0;  // instances taken from cells' batches (a statistic)
 
   bool SameAs(const ScenePicture& other) const;
 };
@@ -115,6 +117,41 @@ class ScenePass {
   ScenePicture& previous() { return pictures[static_cast<std::size_t>(1 - current)]; }
   void Gather(const Camera& camera, int width, int height, const RenderSettings& look);
   std::vector<MeshRenderer*> stale;  // settled pieces found changed
+  // A grid cell's still, opaque pieces merged per bucket: their instance
+  // data as GL takes it and what the view test needs, made when the cell's
+  // members change, so a frame reads them without visiting the pieces.
+  // Pieces that must be looked at every frame (translucent ones, whose order
+  // depends on the eye; ones with materials of their own, which scripts
+  // recolour; hidden ones) stay loose and are walked one by one.
+  struct CellBatch {
+    std::uint64_t version = ~std::uint64_t{0};
+    struct Entry {
+      glm::vec3 center;
+      float radius;
+      int layer;
+      const MeshRenderer* piece;
+      const Material* material;
+      std::uint64_t materialVersion;
+    };
+    struct Part {
+      PrimitiveMesh mesh;
+      const Texture* texture;
+      bool twoTone;
+      std::vector<Entry> entries;
+      std::vector<float> data;  // an instance per entry
+    };
+    std::vector<Part> parts;
+    struct Caster {
+      glm::vec3 center, extents;
+      float groundY, size;
+      int layer;
+    };
+    std::vector<Caster> casters;
+    std::vector<MeshRenderer*> loose;
+  };
+  std::unordered_map<std::uint64_t, CellBatch> cellBatches;
+  void Build(CellBatch& batch, const std::vector<MeshRenderer*>& members);
+  static bool StillTrue(const CellBatch& batch);
   // Scratch of the distance sort.
   std::vector<std::pair<float, std::size_t>> order;
   std::vector<float> sorted;

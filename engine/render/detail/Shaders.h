@@ -59,7 +59,12 @@ vec3 Shade(vec3 base, vec3 light, float emission) {
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPos, 1.0);
-  vec3 n = normalize(transpose(inverse(mat3(model))) * aNormal);
+  // The inverse transpose is the cofactor matrix over the determinant:
+  // three cross products, where a general inverse per vertex is costly on a
+  // software renderer; the determinant keeps a mirrored piece's normals out.
+  vec3 m0 = iModel0.xyz, m1 = iModel1.xyz, m2 = iModel2.xyz;
+  vec3 c0 = cross(m1, m2);
+  vec3 n = normalize(mat3(c0, cross(m2, m0), cross(m0, m1)) * aNormal * dot(m0, c0));
   float ndl = max(dot(n, -uLightDir), 0.0);
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   // Ambient fills the shade so no face goes flat grey; the sun adds on top
