@@ -102,6 +102,26 @@ void AppendInstance(std::vector<float>& out, const glm::mat4& world, const Insta
   out.insert(out.end(), {uv.x, uv.y, uv.z, uv.w});
 }
 
+// The lowest clip-space row (-1 the bottom of the picture, 1 its top; 1
+// when nothing needs it) at which the sky's gradient still differs from its
+// ground colour: the sky shader reaches the ground colour where a ray looks
+// down by a quarter of its length. Rays are sampled over the picture; a ray's
+// height varies smoothly with its pixel, so a margin and a row of slack keep
+// what lies between the samples.
+float SkyBottom(const glm::mat3& rotation, glm::vec2 tanHalfFov) {
+  constexpr int kColumns = 16, kRows = 64;
+  constexpr float kGroundFrom = -0.25f, kMargin = 0.03f;
+  for (int row = 0; row <= kRows; ++row) {
+    const float y = -1.0f + 2.0f * static_cast<float>(row) / kRows;
+    for (int col = 0; col <= kColumns; ++col) {
+      const float x = -1.0f + 2.0f * static_cast<float>(col) / kColumns;
+      const glm::vec3 ray = rotation * glm::vec3(x * tanHalfFov.x, y * tanHalfFov.y, 1.0f);
+      if (ray.y > (kGroundFrom - kMargin) * glm::length(ray)) return std::max(-1.0f, y - 2.0f / kRows);
+    }
+  }
+  return 1.0f;
+}
+
 template <class T>
 bool SameFloats(const std::vector<T>& a, const std::vector<T>& b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
@@ -149,6 +169,7 @@ bool ScenePass::Init(std::string& error) {
   sky.top = U(sky.id, "uTop");
   sky.horizon = U(sky.id, "uHorizon");
   sky.ground = U(sky.id, "uGround");
+  sky.bottom = U(sky.id, "uBottom");
 
   for (int k = 0; k < kMeshKinds; ++k) {
     MeshData data = BuildPrimitive(static_cast<PrimitiveMesh>(k));
@@ -348,6 +369,7 @@ void ScenePass::Gather(const Camera& camera, int width, int height, const Render
     u.skyTop = Rgb(look.skyTopColor);
     u.skyHorizon = Rgb(look.skyHorizonColor);
     u.skyGround = look.fog ? Rgb(look.fogColor) : u.skyHorizon;
+    u.skyBottom = SkyBottom(u.cameraRotation, u.tanHalfFov);
   }
 
   // Gather instances into buckets: one draw per mesh kind, texture and blend mode.
@@ -486,9 +508,11 @@ void ScenePass::Submit(RenderStats& stats, TextureCache& textures) {
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return;
   }
-  gl::ClearColor(u.clear.r, u.clear.g, u.clear.b, 1.0f);
+  // Under the sky's lowest row the sky is its ground colour all over.
+  const glm::vec3 clear = u.skyGradient > 0 ? u.skyGround : glm::vec3(u.clear);
+  gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
   gl::DepthMask(GL_TRUE);
-  gl::Clear(u.skyGradient > 0 ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthFunc(GL_LEQUAL);
@@ -530,7 +554,7 @@ void ScenePass::Submit(RenderStats& stats, TextureCache& textures) {
   gl::Disable(GL_BLEND);
   drawBuckets(false);
 
-  if (u.skyGradient > 0) {
+  if (u.skyGradient > 0 && u.skyBottom < 1.0f) {
     gl::Disable(GL_CULL_FACE);
     gl::DepthMask(GL_FALSE);
     gl::UseProgram(sky.id);
@@ -539,6 +563,7 @@ void ScenePass::Submit(RenderStats& stats, TextureCache& textures) {
     gl::Uniform3f(sky.top, u.skyTop.x, u.skyTop.y, u.skyTop.z);
     gl::Uniform3f(sky.horizon, u.skyHorizon.x, u.skyHorizon.y, u.skyHorizon.z);
     gl::Uniform3f(sky.ground, u.skyGround.x, u.skyGround.y, u.skyGround.z);
+    gl::Uniform1f(sky.bottom, u.skyBottom);
     gl::BindVertexArray(emptyVao);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;

@@ -43,6 +43,7 @@ struct ScenePicture {
     float skyGradient = 0;
     glm::vec2 tanHalfFov{0.0f};
     glm::vec3 skyTop{0.0f}, skyHorizon{0.0f}, skyGround{0.0f};
+    float skyBottom = -1;  // clip-space row the sky is drawn down to
   } u;
   struct Bucket {
     PrimitiveMesh mesh;
@@ -91,7 +92,7 @@ class ScenePass {
   std::array<MeshProgram, kMeshShadings> meshPrograms;
   struct SkyProgram {
     GLuint id = 0;
-    GLint cameraRotation, tanHalfFov, top, horizon, ground;
+    GLint cameraRotation, tanHalfFov, top, horizon, ground, bottom;
   } sky;
   struct BillboardProgram {
     GLuint id = 0;

@@ -133,16 +133,21 @@ void main() {
 }
 )";
 
-// Full-screen sky gradient from the view direction, drawn after the opaque
-// scene at the far plane so only uncovered pixels pay for it. The view ray is
-// linear in screen position, so the vertices carry it and the fragments only
-// normalise.
+// Sky gradient from the view direction, drawn after the opaque scene at the
+// far plane so only uncovered pixels pay for it, and only down to the row
+// (uBottom, in clip space) below which every ray looks far enough down to be
+// the ground colour, which the clear has left there already: on software GL
+// even a pixel that fails the depth test costs. One triangle covers the
+// rows from uBottom up. The view ray is linear in screen position, so the
+// vertices carry it and the fragments only normalise.
 inline constexpr const char* kSkyVS = R"(#version 300 es
 uniform mat3 uCameraRotation;
 uniform vec2 uTanHalfFov;  // x, y
+uniform float uBottom;
 out vec3 vDir;
 void main() {
-  vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+  vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0,
+                uBottom + float((gl_VertexID & 2) >> 1) * 2.0 * (1.0 - uBottom));
   vDir = uCameraRotation * vec3(p * uTanHalfFov, 1.0);
   gl_Position = vec4(p, 1.0, 1.0);
 }
