@@ -65,6 +65,20 @@ void ClearSight::Collect() {
   }
 }
 
+bool ClearSight::Clear(const Group& g, const View& view) const {
+  // Wide of the slack the exact tests leave to rounding, so that a group
+  // let go here is one InTheWay would let go too.
+  constexpr float kSlack = 0.01f;
+  const glm::vec3 lo = g.bounds.min() - glm::vec3(sightMargin + kSlack), hi = g.bounds.max() + glm::vec3(sightMargin + kSlack);
+  const glm::vec3 a = glm::min(view.eye, view.target), b = glm::max(view.eye, view.target);
+  const bool offSegment = lo.x > b.x || lo.y > b.y || lo.z > b.z || hi.x < a.x || hi.y < a.y || hi.z < a.z;
+  if (!offSegment) return false;
+  const float along = glm::dot(g.bounds.center - view.eye, view.forward);
+  const float spread = glm::dot(g.bounds.extents, glm::abs(view.forward));
+  const float slack = kSlack + 1e-4f * glm::length(g.bounds.center - view.eye);
+  return along + spread < -slack || along - spread > view.targetDepth + slack;
+}
+
 bool ClearSight::InTheWay(const Group& g, const View& view) const {
   engine::Bounds wide = g.bounds;
   wide.extents += glm::vec3(sightMargin);
@@ -161,6 +175,9 @@ void ClearSight::OnLateFrame() {
   view.tanHalfHeight = std::tan(glm::radians(fieldOfView * 0.5f)) * 1.1f;
   view.tanHalfWidth = view.tanHalfHeight * aspect;
   for (Group& g : groups) {
+    // Most groups lie well behind the lens or beyond the target: a shown one
+    // there stays shown, without looking it up.
+    if (!g.hidden && Clear(g, view)) continue;
     if (!g.marker) continue;
     const bool inTheWay = InTheWay(g, view);
     if (inTheWay && !g.hidden) Hide(g);

@@ -56,6 +56,8 @@ class ClearSight : public engine::Component {
     float targetDepth = 0, tanHalfWidth = 0, tanHalfHeight = 0;
   };
   bool InTheWay(const Group& g, const View& view) const;
+  // Certainly not in the way: a cheap look that InTheWay would agree with.
+  bool Clear(const Group& g, const View& view) const;
   void Hide(Group& g);
   void Show(Group& g);
 

@@ -71,12 +71,17 @@ bool MayBeSeen(glm::vec3 center, float radius) {
 }
 
 bool Watch::Seen(const engine::GameObject& mover, float extra) {
-  if (!measured_) {
-    // Measured once, as placed: a mover's pieces turn or slide about its
-    // origin but keep their distance from it.
-    measured_ = true;
+  if (!looked_) {
+    looked_ = true;
     physical_ = mover.GetComponentInChildren<engine::Collider>(true) != nullptr ||
                 mover.GetComponentInChildren<engine::Rigidbody>(true) != nullptr;
+  }
+  if (physical_) return true;
+  if (!Watched()) return false;
+  if (!measured_) {
+    // Measured once, the first time a picture is drawn: a mover's pieces
+    // turn or slide about its origin but keep their distance from it.
+    measured_ = true;
     const glm::vec3 origin = mover.transform().position();
     std::vector<engine::MeshRenderer*> pieces;
     mover.GetComponentsInChildren<engine::MeshRenderer>(pieces, true);
@@ -85,8 +90,6 @@ bool Watch::Seen(const engine::GameObject& mover, float extra) {
       reach_ = std::max(reach_, glm::distance(origin, b.center) + glm::length(b.extents));
     }
   }
-  if (physical_) return true;
-  if (!Watched()) return false;
   return MayBeSeen(mover.transform().position(), reach_ + extra);
 }
 

@@ -39,6 +39,7 @@ class Watch {
   bool Seen(const engine::GameObject& mover, float extra = 0.0f);
 
  private:
+  bool looked_ = false;
   bool measured_ = false;
   bool physical_ = false;
   float reach_ = 0.0f;
