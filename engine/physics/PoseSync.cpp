@@ -190,6 +190,10 @@ void PhysicsWorldImpl::SyncBodyPose(BodyState& b) {
     glm::vec3 cp = inv * (ct.position() - p);
     glm::quat cr = inv * ct.rotation();
     if (cp == c->pose && cr == c->rot && !rescaled) continue;
+    if (b.direct) {  // the shape has no pose of its own against the body: built again
+      reshaped = true;
+      continue;
+    }
     c->pose = cp;
     c->rot = cr;
     glm::vec3 center = cp + cr * ScaledCenterOf(*c->collider, scale);

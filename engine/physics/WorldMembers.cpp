@@ -366,7 +366,14 @@ void PhysicsWorldImpl::RebuildBody(BodyState& b) {
     compound->addChildShape(btTransform(ToBt(locals[i].r), ToBt(locals[i].p - b.com)), b.children[i]->shape.get());
     b.children[i]->childIndex = static_cast<int>(i);
   }
-  b.body->setCollisionShape(compound.get());
+  // A body of one collider on its own object, centred on its centre of
+  // mass (a crate, a brick), collides through that shape itself: a compound
+  // around a single child costs a tree walk and a nested algorithm per pair
+  // and step for nothing. The compound is kept for the inertia, so the body
+  // turns as before.
+  b.direct = b.children.size() == 1 && &b.children[0]->collider->transform() == &bt &&
+             locals[0].p == glm::vec3(0.0f) && b.com == glm::vec3(0.0f);
+  b.body->setCollisionShape(b.direct ? b.children[0]->shape.get() : static_cast<btCollisionShape*>(compound.get()));
   b.compound = std::move(compound);
 
   bool wasKinematic = (b.body->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT) != 0;

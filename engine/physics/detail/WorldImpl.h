@@ -68,6 +68,7 @@ struct BodyState {
   bool quickRest = false;  // a prop made at rest: the first time in the world it may sleep soon
   std::size_t index = 0;
   std::unique_ptr<btCompoundShape> compound;
+  bool direct = false;  // the body collides through its only child's shape, not the compound
   std::unique_ptr<btRigidBody> body;
   std::vector<ColliderState*> children;  // in compound order
   std::vector<ColliderState*> riders;    // triggers attached to this body
