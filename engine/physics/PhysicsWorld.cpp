@@ -148,7 +148,11 @@ void PhysicsWorldImpl::Sync() {
     if (dirty.empty() && !bodiesDirty) break;
   }
   if (aabbsStale) {
-    world.updateAabbs();
+    // Bullet boxed the bodies where the step began; a query wants them
+    // where it left them. What the step did not move is boxed right.
+    for (BodyState* b : reboxed)
+      if (b->inWorld) world.updateSingleAabb(b->body.get());
+    reboxed.clear();
     aabbsStale = false;
   }
   syncedEdits = Transform::PhysicsEdits();
@@ -194,6 +198,7 @@ void PhysicsWorldImpl::PrepareStep(float dt) {
 
 void PhysicsWorldImpl::Step(float dt) {
   aabbsStale = false;  // the step boxes every moving object itself
+  reboxed.clear();
   ApplyReach();
   Sync();
   PrepareStep(dt);

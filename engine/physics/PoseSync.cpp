@@ -26,18 +26,23 @@ void PhysicsWorldImpl::NotePose(BodyState& b) {
   poseBodies.push_back(&b);
 }
 
+// The feed also reports the poses the world wrote itself after a step: a
+// simulated body whose transform chain is as the world left it (no stamp
+// newer than that write) has nothing to bring back into Bullet.
+bool PhysicsWorldImpl::AsWritten(const BodyState& b, const Transform& t) {
+  return !b.rb->isKinematic_ && b.posesKnown && !b.showingBlend && b.writtenStamp != 0 &&
+         t.ChainStamp() == b.writtenStamp;
+}
+
 void PhysicsWorldImpl::NoteMoved(Transform& t) {
-  const auto& comps = t.gameObject().Components();
-  for (std::size_t k = 1; k < comps.size(); ++k) {  // 0 is the transform
-    if (auto* c = dynamic_cast<Collider*>(comps[k].get())) {
-      ColliderState* s = c->state_;
-      if (!s || !c->world_ || &c->world_->impl() != this) continue;
-      if (s->object) NotePose(*s);
-      else if (s->body) NotePose(*s->body);
-    } else if (auto* rb = dynamic_cast<Rigidbody*>(comps[k].get())) {
-      if (rb->state_ && rb->world_ && &rb->world_->impl() == this) NotePose(*rb->state_);
-    }
+  auto it = mirrored.find(&t);
+  if (it == mirrored.end()) return;
+  for (ColliderState* s : it->second.colliders) {
+    if (s->object) NotePose(*s);
+    else if (s->body && !AsWritten(*s->body, t)) NotePose(*s->body);
   }
+  for (BodyState* b : it->second.bodies)
+    if (!AsWritten(*b, t)) NotePose(*b);
 }
 
 void PhysicsWorldImpl::Forget(ColliderState& s) {
@@ -46,16 +51,17 @@ void PhysicsWorldImpl::Forget(ColliderState& s) {
 }
 
 void PhysicsWorldImpl::Forget(BodyState& b) {
+  std::erase(reboxed, &b);
   if (b.poseQueued) std::erase(poseBodies, &b);
   if (b.restWatched) std::erase(restWatch, &b);
   b.poseQueued = b.restWatched = false;
 }
 
 void PhysicsWorldImpl::UnwatchIfUnused(Transform& t) {
-  for (auto& comp : t.gameObject().Components()) {
-    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->state_ && c->world_ && &c->world_->impl() == this) return;
-    if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->state_ && rb->world_ && &rb->world_->impl() == this)
-      return;
+  auto it = mirrored.find(&t);
+  if (it != mirrored.end()) {
+    if (!it->second.colliders.empty() || !it->second.bodies.empty()) return;
+    mirrored.erase(it);
   }
   feed.Unwatch(t);
 }
@@ -303,6 +309,7 @@ void PhysicsWorldImpl::AfterStep() {
       b.writtenRot = r;
     }
     b.writtenStamp = t.ChainStamp();
+    reboxed.push_back(&b);
     glm::vec3 w = ToGlm(body.getAngularVelocity());
     glm::vec3 clamped = ClampSpin(w, rb.maxAngularVelocity_);
     if (clamped != w) body.setAngularVelocity(ToBt(clamped));

@@ -90,6 +90,7 @@ void PhysicsWorldImpl::AddBody(Rigidbody& rb) {
   s->body->setAngularVelocity(ToBt(rb.angularVelocity_));
   s->body->setDamping(0, 0);  // drag is ours: Bullet's damping cannot exceed 1
   rb.state_ = s.get();
+  mirrored[&rb.transform()].bodies.push_back(s.get());
   rb.transform().MarkPhysicsRelevant();
   feed.Watch(rb.transform());
   ApplySleepPolicy(*s);
@@ -159,6 +160,7 @@ void PhysicsWorldImpl::RemoveBody(Rigidbody& rb) {
   }
   Forget(*s);
   rb.state_ = nullptr;
+  std::erase(mirrored[&rb.transform()].bodies, s);
   UnwatchIfUnused(rb.transform());
   std::size_t i = s->index;
   if (i + 1 != bodies.size()) {
@@ -178,6 +180,7 @@ void PhysicsWorldImpl::AddCollider(Collider& c) {
   s->key = KeyOf(c);
   s->index = colliders.size();
   c.state_ = s.get();
+  mirrored[&c.transform()].colliders.push_back(s.get());
   MarkDirty(*s);
   colliders.push_back(std::move(s));
 }
@@ -189,6 +192,7 @@ void PhysicsWorldImpl::RemoveCollider(Collider& c) {
   if (s->queued) std::erase(dirty, s);
   Forget(*s);
   c.state_ = nullptr;
+  std::erase(mirrored[&c.transform()].colliders, s);
   UnwatchIfUnused(c.transform());
   std::size_t i = s->index;
   if (i + 1 != colliders.size()) {

@@ -159,6 +159,7 @@ struct PhysicsWorldImpl {
 
   unsigned settingsVersion = ~0u;
   bool aabbsStale = false;  // bodies moved since Bullet last boxed them (queries refresh)
+  std::vector<BodyState*> reboxed;  // the bodies a step moved, to be boxed again before a query
 
   std::vector<TriggerPair> triggers, previousTriggers;
   std::vector<CollisionPair> collisions, previousCollisions;
@@ -227,6 +228,13 @@ struct PhysicsWorldImpl {
   // and what the world itself asks for (new shapes, rebuilt bodies, move
   // targets), in the order of ownObjects and bodies.
   TransformFeed feed;
+  // What this world mirrors on each transform it watches, so a moved
+  // transform is matched to its states without a look at every component.
+  struct Mirrored {
+    std::vector<ColliderState*> colliders;
+    std::vector<BodyState*> bodies;
+  };
+  std::unordered_map<const Transform*, Mirrored> mirrored;
   std::vector<ColliderState*> poseOwn, poseOwnTaken;
   std::vector<BodyState*> poseBodies, poseBodiesTaken;
   std::vector<BodyState*> restWatch;  // kinematic bodies counting still syncs
@@ -235,6 +243,7 @@ struct PhysicsWorldImpl {
   void NotePose(ColliderState& s);
   void NotePose(BodyState& b);
   void NoteMoved(Transform& t);
+  static bool AsWritten(const BodyState& b, const Transform& t);
   void Forget(ColliderState& s);
   void Forget(BodyState& b);
   void UnwatchIfUnused(Transform& t);
