@@ -199,6 +199,8 @@ void PhysicsWorldImpl::PrepareStep(float dt) {
 void PhysicsWorldImpl::Step(float dt) {
   aabbsStale = false;  // the step boxes every moving object itself
   reboxed.clear();
+  ++steps;
+  lastDt = dt;
   ApplyReach();
   Sync();
   PrepareStep(dt);

@@ -28,6 +28,8 @@ float DistanceSquared(glm::vec3 p, const btVector3& lo, const btVector3& hi) {
 void PhysicsWorldImpl::Hold(BodyState& b) {
   b.body->getAabb(b.heldMin, b.heldMax);
   b.heldAsleep = b.body->getActivationState() == ISLAND_SLEEPING;
+  b.heldStill = b.body->getDeactivationTime();
+  b.heldAtStep = steps;
   RemoveFromWorld(b);
   b.held = true;
   holding = true;
@@ -55,6 +57,14 @@ void PhysicsWorldImpl::Release(BodyState& b) {
     b.body->forceActivationState(ISLAND_SLEEPING);
     // A kinematic body put to sleep for standing still wakes on its next move.
     if (b.rb->isKinematic_) b.stillSyncs = kKinematicRestSyncs;
+  } else if (b.heldStill > 0 && !b.rb->isKinematic_) {
+    // It was still when it left, and it stood still while away: the time
+    // away counts towards its sleep. A level's piles, held before they
+    // could settle into sleep, would otherwise be simulated at rest for
+    // two seconds each time a racer comes within reach.
+    const float still = b.heldStill + static_cast<float>(steps - b.heldAtStep) * lastDt;
+    b.body->setDeactivationTime(still);
+    if (still > 1.5f) b.quickRest = false;  // past where a fresh prop's count starts
   }
   NotePose(b);
 }

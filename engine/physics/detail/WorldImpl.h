@@ -76,6 +76,8 @@ struct BodyState {
   bool inWorld = false;
   bool held = false;         // out of the simulation, out of every anchor's reach
   bool heldAsleep = false;   // it was asleep when it left
+  float heldStill = 0;       // seconds Bullet had counted it still when it left
+  std::uint64_t heldAtStep = 0;
   btVector3 heldMin{0, 0, 0}, heldMax{0, 0, 0};  // its box when it left
   bool rebuild = true;  // compound, mass or flags to be rebuilt at the next sync
   glm::vec3 com{0.0f};  // centre of mass in use, body-local
@@ -254,6 +256,8 @@ struct PhysicsWorldImpl {
   std::vector<glm::vec3> anchorPoints;
   std::uint64_t reachRound = 0;
   bool holding = false;  // some body may be held
+  std::uint64_t steps = 0;
+  float lastDt = 0;
   void ApplyReach();
   void Hold(BodyState& b);
   void Release(BodyState& b);

@@ -66,4 +66,27 @@ TEST_F(ReachTest, FarBodiesWaitAndComeBackAsTheyWere) {
   EXPECT_FALSE(world.IsHeldOutOfReach(*crate));
 }
 
+// A pile held before it had settled into sleep (out of reach from the
+// level's first steps) has stood still all the time it was away: it sleeps
+// soon after it comes back, while one that left moving goes on moving.
+TEST_F(ReachTest, StillTimeAwayCountsTowardsSleep) {
+  world.SetActivationReach(20);
+  engine::Rigidbody* crate = Prop("Crate", {0, 0.5f, 100}, true);
+  engine::Rigidbody* ball = Prop("Rolling", {3, 3, 100}, true);
+  ball->SetUseGravity(false);
+  ball->SetVelocity({0, 0, 2});
+  Steps(10);
+  ASSERT_TRUE(world.IsHeldOutOfReach(*crate));
+  ASSERT_TRUE(world.IsHeldOutOfReach(*ball));
+  ASSERT_FALSE(crate->IsSleeping());
+  eng.RunFor(3.0f);
+  anchor->SetPosition({0, 0, 95});
+  Steps(12);  // a round of reach checks, and a step or two more
+  ASSERT_FALSE(world.IsHeldOutOfReach(*crate));
+  ASSERT_FALSE(world.IsHeldOutOfReach(*ball));
+  EXPECT_TRUE(crate->IsSleeping());
+  EXPECT_FALSE(ball->IsSleeping());
+  EXPECT_GT(ball->velocity().z, 1.9f);
+}
+
 }  // namespace
