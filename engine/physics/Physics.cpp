@@ -61,6 +61,45 @@ bool Inside(const Collider& c, glm::vec3 p) {
   return glm::distance(ClosestPoint(GeometryOf(c), p), p) < 1e-5f;
 }
 
+// Where a ray from `from` along `delta` (the whole ray) first enters a box
+// of half extents `half` posed at `pose`: the fraction of the ray and the
+// outward normal of the face it enters by. No hit for a ray that starts
+// inside or misses.
+bool RayIntoBox(const btTransform& pose, const btVector3& half, const btVector3& from, const btVector3& delta,
+                float& fraction, btVector3& normal) {
+  const btMatrix3x3& basis = pose.getBasis();
+  const btVector3 o = (from - pose.getOrigin()) * basis;  // into the box's frame
+  const btVector3 d = delta * basis;
+  float enter = -1e30f, leave = 1e30f;
+  int axis = -1;
+  float side = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < 1e-12f) {
+      if (o[i] < -half[i] || o[i] > half[i]) return false;
+      continue;
+    }
+    float t0 = (-half[i] - o[i]) / d[i], t1 = (half[i] - o[i]) / d[i];
+    float s = -1;  // entering through the face on the minus side
+    if (t0 > t1) {
+      std::swap(t0, t1);
+      s = 1;
+    }
+    if (t0 > enter) {
+      enter = t0;
+      axis = i;
+      side = s;
+    }
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  if (axis < 0 || enter < 0 || enter > 1 || leave < 0) return false;
+  fraction = enter;
+  btVector3 n(0, 0, 0);
+  n[axis] = side;
+  normal = basis * n;
+  return true;
+}
+
 struct RayCollector : btCollisionWorld::RayResultCallback {
   struct Hit {
     float fraction;
@@ -71,30 +110,46 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   bool hitTriggers;
   bool all;
   glm::vec3 origin;
-  std::vector<Hit> hits;
+  btVector3 from, delta;  // the ray as Bullet has it
+  // Filled from needsCollision too, which Bullet declares const: boxes of
+  // their own (the road, barriers, scenery) are met here exactly, without
+  // Bullet's iterative cast against a convex shape.
+  mutable std::vector<Hit> hits;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* e = static_cast<Entry*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    auto* e = static_cast<Entry*>(object->getUserPointer());
     if (!e) return false;
     if (e->trigger && !hitTriggers) return false;
-    return e->collider ? ((mask >> e->collider->layer) & 1u) : (e->layers & mask) != 0;
+    if (!(e->collider ? ((mask >> e->collider->layer) & 1u) : (e->layers & mask) != 0)) return false;
+    if (!e->collider || e->collider->dims.kind != ColliderShape::Box) return true;
+    float fraction;
+    btVector3 normal;
+    if (RayIntoBox(object->getWorldTransform(), ToBt(e->collider->dims.half), from, delta, fraction, normal) &&
+        fraction < m_closestHitFraction)
+      const_cast<RayCollector*>(this)->Take(*e->collider, object, fraction, ToGlm(normal));
+    return false;
+  }
+
+  btScalar Take(ColliderState& s, const btCollisionObject* object, float fraction, glm::vec3 n) {
+    // A ray that starts inside a collider does not hit it.
+    if (Inside(*s.collider, origin)) return m_closestHitFraction;
+    hits.push_back({fraction, n, s.collider});
+    m_collisionObject = object;
+    if (all) return m_closestHitFraction;
+    m_closestHitFraction = fraction;
+    return fraction;
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     auto* e = static_cast<Entry*>(r.m_collisionObject->getUserPointer());
     ColliderState* s = e->collider ? e->collider : ChildAt(e->body, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
     if (!s || !((mask >> s->layer) & 1u)) return m_closestHitFraction;
-    // A ray that starts inside a collider does not hit it.
-    if (Inside(*s->collider, origin)) return m_closestHitFraction;
     glm::vec3 n = ToGlm(normalInWorldSpace ? r.m_hitNormalLocal
                                            : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
     float len = glm::length(n);
     if (len > 0) n /= len;
-    hits.push_back({static_cast<float>(r.m_hitFraction), n, s->collider});
-    m_collisionObject = r.m_collisionObject;
-    if (all) return m_closestHitFraction;
-    m_closestHitFraction = r.m_hitFraction;
-    return r.m_hitFraction;
+    return Take(*s, r.m_collisionObject, static_cast<float>(r.m_hitFraction), n);
   }
 };
 
@@ -112,7 +167,10 @@ std::vector<RaycastHit> Cast(glm::vec3 origin, glm::vec3 direction, float maxDis
   cb.hitTriggers = S().hitTriggers;
   cb.all = all;
   cb.origin = origin;
-  w->world.rayTest(ToBt(origin), ToBt(origin + d * reach), cb);
+  const btVector3 to = ToBt(origin + d * reach);
+  cb.from = ToBt(origin);
+  cb.delta = to - cb.from;
+  w->world.rayTest(cb.from, to, cb);
   for (auto& h : cb.hits) {
     RaycastHit hit;
     hit.distance = h.fraction * reach;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <glm/gtc/quaternion.hpp>
@@ -25,6 +26,44 @@ TEST_F(PhysicsTest, RaycastReportsPointNormalDistanceAndCollider) {
   EXPECT_EQ(hit.collider, wall);
   EXPECT_EQ(hit.rigidbody(), nullptr);
   EXPECT_EQ(hit.transform(), &wall->transform());
+}
+
+// Boxes are met by the world's own ray test, not Bullet's cast: turned,
+// offset and scaled ones must come out where their faces are.
+TEST_F(PhysicsTest, RaycastMeetsTurnedOffsetAndScaledBoxesOnTheirFaces) {
+  struct Case {
+    const char* name;
+    glm::vec3 position, size, center{0.0f}, euler{0.0f}, scale{1.0f};
+    glm::vec3 from, direction;
+    float distance;
+    glm::vec3 normal;
+  };
+  const float r = std::sqrt(0.5f);
+  const Case cases[] = {
+      {"turned a quarter", {0, 0, 10}, {4, 4, 2}, {}, {0, 90, 0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 8, {0, 0, -1}},
+      {"centre offset", {0, 0, 10}, {2, 2, 2}, {0, 0, 1}, {}, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 10, {0, 0, -1}},
+      {"stretched", {0, 0, 10}, {2, 2, 2}, {}, {}, {1, 1, 3}, {0, 0, 0}, {0, 0, 1}, 7, {0, 0, -1}},
+      {"side face", {0, 0, 0}, {2, 2, 2}, {}, {}, {1, 1, 1}, {-5, 0.5f, 0}, {1, 0, 0}, 4, {-1, 0, 0}},
+      {"from below", {0, 0, 0}, {2, 2, 2}, {}, {}, {1, 1, 1}, {0.2f, -3, 0.4f}, {0, 1, 0}, 2, {0, -1, 0}},
+      {"on edge, a slanted face", {0, 0, 0}, {2, 2, 2}, {}, {0, 0, 45}, {1, 1, 1}, {0.3f, 5, 0}, {0, -1, 0},
+       5 - (std::sqrt(2.0f) - 0.3f), {r, r, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* box = Box("box", c.position, c.size);
+    box->SetCenter(c.center);
+    box->transform().SetRotation(engine::EulerDegrees(c.euler));
+    box->transform().SetLocalScale(c.scale);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(c.from, c.direction, hit, 100));
+    EXPECT_EQ(hit.collider, box);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    EXPECT_NEAR(glm::distance(hit.point, c.from + c.direction * c.distance), 0, 1e-3f);
+    EXPECT_NEAR(glm::distance(hit.normal, c.normal), 0, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast(c.from, c.direction, c.distance - 0.01f)) << "short of the face";
+    eng.Destroy(&box->gameObject());
+    Steps(1);
+  }
 }
 
 TEST_F(PhysicsTest, RaycastStopsAtMaxDistanceAndNeedsADirection) {
