@@ -85,6 +85,7 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Engine;
+  friend class ObjectPools;
   friend struct PhysicsWorldImpl;
   GameObject* owner_ = nullptr;
   const ComponentType* type_ = nullptr;

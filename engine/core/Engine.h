@@ -45,6 +45,14 @@ class EngineSubsystem {
   virtual void EndFrame() {}             // after end-of-frame destruction
 };
 
+// Takes objects that are about to be destroyed and keeps them for another
+// use (engine/core/ObjectPool.h); what it turns down is destroyed as usual.
+class ObjectRecycler {
+ public:
+  virtual ~ObjectRecycler() = default;
+  virtual bool Reclaim(GameObject& root) = 0;
+};
+
 // How a scene's objects come to be: a template of objects (from content) or
 // a function that builds them (tests, generated scenes).
 struct SceneSource {
@@ -100,6 +108,9 @@ class Engine {
   void Destroy(Component* component, float delay = 0);
   // Carries out the pending end-of-frame destruction now (tests, unloads).
   void FlushDestruction();
+  // Asked first about every object whose end-of-frame destruction comes due.
+  void SetRecycler(ObjectRecycler* recycler) { recycler_ = recycler; }
+  ObjectRecycler* Recycler() const { return recycler_; }
 
   // Objects created while a batch is open get OnCreate only when the
   // outermost batch closes, all of them before any OnEnable and OnStart.
@@ -337,6 +348,7 @@ class Engine {
   GameObject* SpawnImpl(const ObjectTemplate& tmpl, Transform* parent, const glm::vec3* position,
                         const glm::quat* rotation);
   friend class ObjectTemplate;
+  friend class ObjectPools;  // parks copies and hands them out again with this bookkeeping
 
   TimeState time_;
   std::optional<float> fixedFrameTime_;
@@ -368,6 +380,7 @@ class Engine {
   std::uint64_t idleVersion_ = ~0ull;
   std::vector<ObjectId> pendingDestroy_;
   std::vector<TimedAction> timed_;
+  ObjectRecycler* recycler_ = nullptr;
 
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   RoutineHandle nextRoutine_ = 0;

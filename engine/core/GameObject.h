@@ -71,6 +71,7 @@ class GameObject final : public Object {
 
  private:
   friend class Engine;
+  friend class ObjectPools;
   friend class Transform;
   GameObject() = default;
 

@@ -21,10 +21,8 @@ Table& TheTable() {
   static Table table;
   return table;
 }
-}  // namespace
 
-Object::Object() {
-  Table& t = TheTable();
+ObjectId TakeSlot(Table& t, Object* o) {
   std::uint32_t index;
   if (!t.free.empty()) {
     index = t.free.back();
@@ -33,20 +31,40 @@ Object::Object() {
     index = static_cast<std::uint32_t>(t.slots.size());
     t.slots.push_back({});
   }
-  t.slots[index].object = this;
-  id_ = {index, t.slots[index].generation};
+  t.slots[index].object = o;
+  return {index, t.slots[index].generation};
+}
+
+void FreeSlot(Table& t, const Object* o, ObjectId id) {
+  Slot& s = t.slots[id.index];
+  assert(s.object == o && "object table out of step");
+  (void)o;
+  s.object = nullptr;
+  ++s.generation;
+  t.free.push_back(id.index);
+}
+}  // namespace
+
+Object::Object() {
+  Table& t = TheTable();
+  id_ = TakeSlot(t, this);
   serial_ = ++t.made;
   ++t.live;
   t.addresses.insert(this);
 }
 
+void Object::RenewId() {
+  Table& t = TheTable();
+  const ObjectId old = id_;
+  id_ = TakeSlot(t, this);  // before the old slot is free, so the id differs in index too
+  FreeSlot(t, this, old);
+}
+
+void Object::RenewSerial() { serial_ = ++TheTable().made; }
+
 Object::~Object() {
   Table& t = TheTable();
-  Slot& s = t.slots[id_.index];
-  assert(s.object == this && "object table out of step");
-  s.object = nullptr;
-  ++s.generation;
-  t.free.push_back(id_.index);
+  FreeSlot(t, this, id_);
   --t.live;
   t.addresses.erase(this);
 }

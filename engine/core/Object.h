@@ -38,9 +38,15 @@ class Object {
 
  protected:
   friend class Engine;
+  friend class ObjectPools;
   bool destroyPending_ = false;
 
  private:
+  // A pooled object handed back reads as gone to every id and Ref that knew
+  // it (a new slot), and one handed out again sorts as if just made (a new
+  // serial).
+  void RenewId();
+  void RenewSerial();
   ObjectId id_;
   std::uint64_t serial_ = 0;
 };

@@ -223,8 +223,9 @@ void Engine::FlushDestruction() {
     for (ObjectId id : batch) {
       Object* obj = Object::Lookup(id);
       if (!obj) continue;
-      if (auto* o = dynamic_cast<GameObject*>(obj)) DestroyNow(*o);
-      else if (auto* c = dynamic_cast<Component*>(obj)) DestroyComponentNow(*c);
+      if (auto* o = dynamic_cast<GameObject*>(obj)) {
+        if (!recycler_ || !recycler_->Reclaim(*o)) DestroyNow(*o);
+      } else if (auto* c = dynamic_cast<Component*>(obj)) DestroyComponentNow(*c);
     }
   }
 }

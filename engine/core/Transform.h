@@ -90,6 +90,7 @@ class Transform final : public Component {
   std::uint32_t feedWatch_ = 0, feedBelow_ = 0, feedQueued_ = 0;
   friend class TransformFeed;
   friend class Engine;
+  friend class ObjectPools;
   friend class GameObject;
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/ObjectPool.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
@@ -25,6 +26,15 @@ float ParticleSystem::NextRandom() {
   rng_ ^= rng_ >> 17;
   rng_ ^= rng_ << 5;
   return static_cast<float>(rng_ >> 8) / static_cast<float>(1u << 24);
+}
+
+void ParticleSystem::Rewind() {
+  particles_.clear();  // keeps the buffer for the next use
+  playing_ = false;
+  cycleTime_ = 0;
+  emitDebt_ = 0;
+  rng_ = 1;
+  rngSeeded_ = false;
 }
 
 void ParticleSystem::Play() {
@@ -197,5 +207,6 @@ void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
 }
 
 RACER_REGISTER_COMPONENT(ParticleSystem);
+RACER_KEEP_ON_REUSE(ParticleSystem, [](ParticleSystem& p) { p.Rewind(); });
 
 }  // namespace engine

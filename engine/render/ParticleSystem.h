@@ -79,6 +79,9 @@ class ParticleSystem : public Component {
   // Alive: playing or still holding particles.
   bool IsAlive() const { return playing_ || !particles_.empty(); }
   void Emit(int count);
+  // As it was made: no particles, not playing, its random stream to start
+  // again from `seed` (a pooled effect used again looks as the first did).
+  void Rewind();
   int ParticleCount() const { return static_cast<int>(particles_.size()); }
   const std::vector<Particle>& Particles() const { return particles_; }
   // Steps the simulation by `dt` seconds (OnFrame uses scaled frame time).

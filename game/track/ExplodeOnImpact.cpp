@@ -1,6 +1,7 @@
 #include "game/track/ExplodeOnImpact.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -8,6 +9,7 @@
 #include "game/track/SafeNormalize.h"
 
 RACER_REGISTER_COMPONENT(ExplodeOnImpact);
+RACER_KEEP_ON_REUSE(ExplodeOnImpact);  // all its state is in its fields
 
 void ExplodeOnImpact::Describe(engine::TypeBuilder<ExplodeOnImpact>& t) {
   t.Field("radius", &ExplodeOnImpact::radius)

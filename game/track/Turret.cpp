@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectPool.h"
 #include "game/foundations/tasks/CustomYields.h"
 #include "game/track/MotionBody.h"
 #include "game/track/Projectile.h"
@@ -43,7 +44,7 @@ void Turret::Shoot() {
     return;
   }
   engine::Transform& from = muzzle.Get() ? *muzzle.Get() : transform();
-  engine::GameObject* shot = engine::Engine::Current().Spawn(*projectileTemplate, from.position(), from.rotation());
+  engine::GameObject* shot = engine::ObjectPools::Take(projectileTemplate, from.position(), from.rotation());
   if (Projectile* p = shot->GetComponentInChildren<Projectile>()) p->Shoot(from.forward());
   else engine::Log::Warningf("Projectile template '{}' has no Projectile; the shot is not launched", projectileTemplate->path);
   onFired.Invoke();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectPool.h"
 
 namespace Orbek::FXSpawner {
 
@@ -14,6 +15,17 @@ engine::GameObject* SpawnFX(const engine::ObjectTemplate* fxPrefab, glm::vec3 po
   engine::Engine& engine = engine::Engine::Current();
   engine::GameObject* copy = engine.Spawn(*fxPrefab, position, rotation, parent);
   if (copy && lifetime >= 0) engine.Destroy(copy, lifetime);
+  return copy;
+}
+
+engine::GameObject* SpawnFX(const std::shared_ptr<const engine::ObjectTemplate>& fxPrefab, glm::vec3 position,
+                            glm::quat rotation, engine::Transform* parent, float lifetime) {
+  if (!fxPrefab) {
+    engine::Log::Warning("fxPrafab is null");
+    return nullptr;
+  }
+  engine::GameObject* copy = engine::ObjectPools::Take(fxPrefab, position, rotation, parent);
+  if (copy && lifetime >= 0) engine::Engine::Current().Destroy(copy, lifetime);
   return copy;
 }
 

@@ -21,17 +21,18 @@ engine::GameObject* SpawnFX(const engine::ObjectTemplate* fxPrefab, const engine
                             engine::Transform* parent, float lifetime);
 engine::GameObject* SpawnFX(const engine::ObjectTemplate* fxPrefab, const engine::Component& target, float lifetime);
 
-inline engine::GameObject* SpawnFX(const std::shared_ptr<const engine::ObjectTemplate>& fxPrefab, glm::vec3 position,
-                                   glm::quat rotation, engine::Transform* parent, float lifetime) {
-  return SpawnFX(fxPrefab.get(), position, rotation, parent, lifetime);
-}
+// Copies of a shared template come from its pool (engine/core/ObjectPool.h)
+// and go back to it when their lifetime is over.
+engine::GameObject* SpawnFX(const std::shared_ptr<const engine::ObjectTemplate>& fxPrefab, glm::vec3 position,
+                            glm::quat rotation, engine::Transform* parent, float lifetime);
 inline engine::GameObject* SpawnFX(const std::shared_ptr<const engine::ObjectTemplate>& fxPrefab,
                                    const engine::Component& target, engine::Transform* parent, float lifetime) {
-  return SpawnFX(fxPrefab.get(), target, parent, lifetime);
+  const engine::Transform& t = target.transform();
+  return SpawnFX(fxPrefab, t.position(), t.rotation(), parent, lifetime);
 }
 inline engine::GameObject* SpawnFX(const std::shared_ptr<const engine::ObjectTemplate>& fxPrefab,
                                    const engine::Component& target, float lifetime) {
-  return SpawnFX(fxPrefab.get(), target, lifetime);
+  return SpawnFX(fxPrefab, target, nullptr, lifetime);
 }
 
 // The same, returning the copy's component of type T (null when it has none).
