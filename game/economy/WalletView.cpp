@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/render/Camera.h"
 #include "game/economy/CurrencyView.h"
 #include "game/economy/WalletSystem.h"
@@ -91,7 +92,7 @@ void WalletView::AnimateEarn(engine::Component* source) {
 engine::Sequence WalletView::Flight(glm::vec2 start) {
   engine::UiRect* to = collectTarget.Get();
   const glm::vec2 target = to ? to->ScreenPosition() : start;
-  engine::GameObject* copy = engine::Engine::Current().Spawn(*collectView, &transform());
+  engine::GameObject* copy = engine::ObjectPools::Take(collectView, &transform());
   if (!copy) co_return;
   engine::Ref<engine::GameObject> icon(copy);
   std::erase_if(flights, [](const engine::Ref<engine::GameObject>& f) { return !f; });
