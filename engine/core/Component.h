@@ -10,10 +10,12 @@
 // Contact hooks come from the physics layer after each physics step.
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Sequence.h"
+#include "engine/core/TypeIds.h"
 
 namespace engine {
 
@@ -82,6 +84,9 @@ class Component : public Object {
   bool WasCreated() const { return created_; }
   bool WasStarted() const { return started_; }
 
+  // The component's own class (TypeIds), 0 until it joins an object.
+  std::uint32_t TypeId() const { return typeId_; }
+
  private:
   friend class GameObject;
   friend class Engine;
@@ -89,6 +94,7 @@ class Component : public Object {
   friend struct PhysicsWorldImpl;
   GameObject* owner_ = nullptr;
   const ComponentType* type_ = nullptr;
+  std::uint32_t typeId_ = 0;
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
@@ -105,8 +111,30 @@ class Component : public Object {
   std::uint8_t tickIn_ = 0;
   std::uint8_t tickDirty_ = 0;
   std::uint32_t startQueued_ = 0;
+  std::uint32_t routineEntries_ = 0;  // the engine's routine entries it hosts, ended ones included
   static inline unsigned long long emptyHookCalls_ = 0;
 };
+
+// The component as a T, or null: a dynamic_cast whose answer for the
+// component's class is learned once.
+template <class T> T* ComponentCast(Component* c) {
+  if constexpr (std::is_same_v<T, Component>) {
+    return c;
+  } else {
+    const std::uint32_t asked = TypeIds::Of<T>();
+    switch (TypeIds::Known(c->TypeId(), asked)) {
+      case TypeIds::kIsNot: return nullptr;
+      case TypeIds::kIs:
+        if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+        else return dynamic_cast<T*>(c);  // a base beside Component: the cast finds its place
+      case TypeIds::kUnknown: break;
+    }
+    T* t = dynamic_cast<T*>(c);
+    TypeIds::Learn(c->TypeId(), asked, t != nullptr);
+    return t;
+  }
+}
+template <class T> const T* ComponentCast(const Component* c) { return ComponentCast<T>(const_cast<Component*>(c)); }
 
 }  // namespace engine
 

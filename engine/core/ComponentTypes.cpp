@@ -11,6 +11,7 @@ namespace {
 struct RegistryData {
   std::map<std::string, std::unique_ptr<ComponentType>> byName;
   std::map<std::type_index, ComponentType*> byType;
+  std::vector<std::pair<bool, const ComponentType*>> byId;  // looked up, found
 };
 RegistryData& Data() {
   static RegistryData d;
@@ -60,6 +61,7 @@ ComponentType& ComponentRegistry::Add(const std::string& name, std::type_index t
   slot->name = name;
   slot->type = type;
   d.byType[type] = slot.get();
+  d.byId.clear();
   return *slot;
 }
 
@@ -73,6 +75,15 @@ const ComponentType* ComponentRegistry::Find(std::type_index type) {
   auto& d = Data();
   auto it = d.byType.find(type);
   return it == d.byType.end() ? nullptr : it->second;
+}
+
+const ComponentType* ComponentRegistry::Find(std::uint32_t typeId, const std::type_info& type) {
+  auto& byId = Data().byId;
+  if (typeId < byId.size() && byId[typeId].first) return byId[typeId].second;
+  const ComponentType* found = Find(std::type_index(type));
+  if (typeId >= byId.size()) byId.resize(typeId + 1);
+  byId[typeId] = {true, found};
+  return found;
 }
 
 std::vector<const ComponentType*> ComponentRegistry::All() {

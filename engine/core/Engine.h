@@ -14,6 +14,7 @@
 //   6. end-of-frame destruction
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -241,13 +242,22 @@ class Engine {
   struct RoutineEntry;
   struct FindCache {
     bool valid = false;
+    std::uint32_t asked = 0;                    // TypeIds of T
     bool (*holds)(const Component&) = nullptr;  // whether a component is a T
     std::vector<void*> items;  // T* for the T the entry is keyed by
   };
+  // By the asked type's id; `findTypes_` lists the ids that have entries.
   template <class T> const std::vector<void*>& Found(bool includeInactive) const {
-    FindCache& c = findCache_[includeInactive ? 1 : 0][typeid(T)];
+    const std::uint32_t asked = TypeIds::Of<T>();
+    auto& caches = findCache_[includeInactive ? 1 : 0];
+    if (asked >= caches.size()) caches.resize(asked + 1);
+    FindCache& c = caches[asked];
     if (c.valid) return c.items;
-    c.holds = [](const Component& x) { return dynamic_cast<const T*>(&x) != nullptr; };
+    if (!c.holds) {
+      c.asked = asked;
+      c.holds = [](const Component& x) { return ComponentCast<T>(&x) != nullptr; };
+      if (std::find(findTypes_.begin(), findTypes_.end(), asked) == findTypes_.end()) findTypes_.push_back(asked);
+    }
     c.items.clear();
     std::vector<T*> out;
     ForEachScene([&](SceneData& s) {
@@ -362,7 +372,8 @@ class Engine {
   std::uint64_t structureVersion_ = 0;
   TickList ticks_[kHooks];
   std::uint64_t nextOrder_ = 0;  // objects joining scenes, components joining objects
-  mutable std::unordered_map<std::type_index, FindCache> findCache_[2];
+  mutable std::vector<FindCache> findCache_[2];
+  mutable std::vector<std::uint32_t> findTypes_;
   int destroying_ = 0;  // depth of destructions under way
   bool shuttingDown_ = false;
   int activeScene_ = 0;

@@ -3,9 +3,25 @@
 namespace engine {
 
 void Engine::FindsChanged(const Component& c) const {
-  for (auto& caches : findCache_)
-    for (auto& [type, cache] : caches)
-      if (cache.valid && cache.holds(c)) cache.valid = false;
+  for (std::uint32_t asked : findTypes_) {
+    FindCache* entries[2] = {nullptr, nullptr};
+    bool any = false;
+    for (int k = 0; k < 2; ++k) {
+      if (asked < findCache_[k].size() && findCache_[k][asked].valid) {
+        entries[k] = &findCache_[k][asked];
+        any = true;
+      }
+    }
+    if (!any) continue;
+    TypeIds::Relation is = TypeIds::Known(c.TypeId(), asked);
+    if (is == TypeIds::kUnknown) {
+      const FindCache& e = entries[0] ? *entries[0] : *entries[1];
+      is = e.holds(c) ? TypeIds::kIs : TypeIds::kIsNot;
+    }
+    if (is == TypeIds::kIsNot) continue;
+    for (FindCache* e : entries)
+      if (e) e->valid = false;
+  }
 }
 
 void Engine::FindsChanged(const GameObject& o, bool subtree) const {

@@ -38,7 +38,8 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
   assert(component && "AddComponent needs a component");
   Component* raw = component.get();
   raw->owner_ = this;
-  if (!raw->type_) raw->type_ = ComponentRegistry::Find(typeid(*raw));
+  raw->typeId_ = TypeIds::Of(typeid(*raw));
+  if (!raw->type_) raw->type_ = ComponentRegistry::Find(raw->typeId_, typeid(*raw));
   components_.push_back(std::move(component));
   if (auto* e = Engine::CurrentOrNull()) e->ComponentAdded(*raw);
   return raw;
@@ -78,7 +79,7 @@ void Component::SetEnabled(bool enabled) {
 bool Component::IsActiveAndEnabled() const { return enabled_ && owner_->ActiveInHierarchy(); }
 
 const ComponentType* Component::Type() const {
-  if (!type_) const_cast<Component*>(this)->type_ = ComponentRegistry::Find(typeid(*this));
+  if (!type_) const_cast<Component*>(this)->type_ = ComponentRegistry::Find(typeId_ ? typeId_ : TypeIds::Of(typeid(*this)), typeid(*this));
   return type_;
 }
 

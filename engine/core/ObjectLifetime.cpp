@@ -53,6 +53,7 @@ GameObject* Engine::NewObject(std::string name, SceneData& scene) {
   raw->sceneHandle_ = scene.handle;
   auto t = std::make_unique<Transform>();
   t->owner_ = raw;
+  t->typeId_ = TypeIds::Of<Transform>();
   t->created_ = t->started_ = true;
   raw->transform_ = t.get();
   raw->components_.push_back(std::move(t));

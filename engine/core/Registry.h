@@ -495,6 +495,8 @@ class ComponentRegistry {
   }
   static const ComponentType* Find(const std::string& name);
   static const ComponentType* Find(std::type_index type);
+  // The same by the class's TypeIds id, kept: components ask at every add.
+  static const ComponentType* Find(std::uint32_t typeId, const std::type_info& type);
   static std::vector<const ComponentType*> All();
   static std::string Demangle(const char* mangled);
 

@@ -22,6 +22,7 @@ RoutineHandle Engine::StartRoutine(Component& host, Sequence sequence) {
   else r->startFrame = time_.frameCount;
   RoutineEntry& ref = *r;
   routines_.push_back(std::move(r));
+  ++host.routineEntries_;
   Advance(ref);
   return ref.dead ? 0 : ref.id;  // ended (or stopped) in its first advance: no handle
 }
@@ -55,6 +56,9 @@ void Engine::StopRoutine(RoutineHandle handle) {
 }
 
 void Engine::StopRoutinesOf(const Component& host) {
+  // Deactivating or destroying an effect asks this of each of its
+  // components: most host none, and need not look through every routine.
+  if (host.routineEntries_ == 0) return;
   ObjectId id = host.Id();
   for (auto& r : routines_)
     if (r->host == id) r->dead = true;
@@ -105,7 +109,11 @@ void Engine::TickRoutines(bool physicsPhase) {
 }
 
 void Engine::CompactRoutines() {
-  std::erase_if(routines_, [](auto& r) { return r->dead && !r->running; });
+  std::erase_if(routines_, [](auto& r) {
+    if (!r->dead || r->running) return false;
+    if (auto* host = static_cast<Component*>(Object::Lookup(r->host))) --host->routineEntries_;
+    return true;
+  });
 }
 
 void Engine::Invoke(Component& target, const std::string& method, float delay) {
