@@ -300,6 +300,12 @@ bool PhysicsWorldImpl::SendCollision(int phase, const CollisionPair& p, const st
   if (!oc && !ob && !end) return false;
   GameObject* receiver = sb ? &sb->gameObject() : sc ? &sc->gameObject() : nullptr;
   if (!receiver || !receiver->ActiveInHierarchy()) return false;
+  const ContactHook which = static_cast<Phase>(phase) == Phase::Begin  ? kCollisionBegin
+                            : static_cast<Phase>(phase) == Phase::Stay ? kCollisionStay
+                                                                       : kCollisionEnd;
+  // Most parties (the road, a crate) have nobody listening: the contact
+  // is theirs all the same, but its points are not copied out for no one.
+  if (Listeners(*receiver, which).empty()) return true;
 
   Collision& c = scratch;
   c.collider = oc;
@@ -322,9 +328,6 @@ bool PhysicsWorldImpl::SendCollision(int phase, const CollisionPair& p, const st
     }
   }
   ObjectId ocId = otherCollider, obId = otherBody;
-  const ContactHook which = static_cast<Phase>(phase) == Phase::Begin  ? kCollisionBegin
-                            : static_cast<Phase>(phase) == Phase::Stay ? kCollisionStay
-                                                                       : kCollisionEnd;
   CallContactHook(*receiver, which, [&](Component& comp) {
     // The other party may have been destroyed by an earlier listener.
     if (oc && !Object::Lookup(ocId)) c.collider = nullptr;
