@@ -103,6 +103,11 @@ void RenderGameLevel(benchmark::State& state, bool automatic) {
   if (automatic && state.iterations() > 0) {
     // The timed frames' only.
     std::vector<float> timed(scales.end() - static_cast<std::ptrdiff_t>(state.iterations()), scales.end());
+    // How often the picture's sharpness changes: a scale that swings up and
+    // down is seen as pumping, however good its median.
+    int changes = 0;
+    for (std::size_t i = 1; i < timed.size(); ++i) changes += timed[i] != timed[i - 1];
+    state.counters["scale_changes"] = changes;
     std::sort(timed.begin(), timed.end());
     state.counters["scale_median"] = timed[timed.size() / 2];
     state.counters["scale_min"] = timed.front();
