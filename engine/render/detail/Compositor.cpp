@@ -43,19 +43,22 @@ FrameShown Compositor::Compose(const Camera* camera, GameArea area, glm::ivec2 d
                              std::clamp(static_cast<int>(std::lround(static_cast<float>(h) * scale)), 1, std::max(h, 1)));
   // GL counts rows from the bottom.
   const glm::ivec2 corner(area.x, drawable.y - area.y - area.height);
-  const bool sameLayout = area == area_ && drawable == drawable_ && sceneSize == sceneSize_;
+  // The UI first: rows it covers whole are left out of the scene.
+  RenderStats uiStats;
+  const bool uiSame = ui_.Build(w, h, corner, uiStats);
+  const glm::ivec2 covered = ui_.Covered();
+  const bool sameLayout = area == area_ && drawable == drawable_ && sceneSize == sceneSize_ && covered == covered_;
   area_ = area;
   drawable_ = drawable;
   sceneSize_ = sceneSize;
+  covered_ = covered;
   // Held, a kept picture of the right size is this frame's scene, and the
   // scene is not even looked at; without one the scene is drawn now, and
   // kept. The projection takes the area's own shape: a smaller picture is
   // the same view with fewer pixels.
-  const bool held = holdScene && canOffscreen_ && kept_ && keptSize_ == sceneSize;
+  const bool held = holdScene && canOffscreen_ && kept_ && keptSize_ == sceneSize && keptCovered_ == covered;
   const bool keepNow = holdScene && canOffscreen_ && !held;
   const bool sceneSame = held || (scene_.Gather(camera, w, h) && sameLayout);
-  RenderStats uiStats;
-  const bool uiSame = ui_.Build(w, h, corner, uiStats);
   if (!force && !keepNow && shown_ && sceneSame && uiSame) {
     stats = lastStats_;
     return FrameShown::Unchanged;
@@ -71,36 +74,64 @@ FrameShown Compositor::Compose(const Camera* camera, GameArea area, glm::ivec2 d
     gl::Clear(GL_COLOR_BUFFER_BIT);
   }
   FrameShown shown = FrameShown::Drawn;
+  // The rows of the area the scene shows in (window pixels): what the UI
+  // does not cover.
+  const int shownRows = std::max(0, h - covered.x - covered.y);
+  const bool cut = covered != glm::ivec2(0);
   std::string error;
   const glm::ivec2 full(w, h);
   const bool scaled = sceneSize != full;
   // A smaller picture is drawn offscreen and stretched over the window; a
   // full-size one straight into the window, and kept once it stands still.
   const bool offscreen = canOffscreen_ && (scaled || sceneSame || keepNow) && target_.Reserve(w, h, error);
-  if (offscreen && kept_ && sceneSame && keptSize_ == sceneSize) {
-    shown = FrameShown::SceneKept;
-    gl::Disable(GL_SCISSOR_TEST);
+  // A copy over the window keeps to the rows the UI leaves (a blit obeys
+  // the scissor), sampled as the whole picture would be.
+  auto copyOver = [&] {
+    if (cut) {
+      gl::Enable(GL_SCISSOR_TEST);
+      gl::Scissor(corner.x, corner.y + covered.x, w, shownRows);
+    } else {
+      gl::Disable(GL_SCISSOR_TEST);
+    }
     target_.CopyTo(window_, sceneSize, corner, full);
+    gl::Disable(GL_SCISSOR_TEST);
+  };
+  if (offscreen && kept_ && sceneSame && keptSize_ == sceneSize && keptCovered_ == covered) {
+    shown = FrameShown::SceneKept;
+    copyOver();
   } else if (offscreen && scaled) {
     gl::Disable(GL_SCISSOR_TEST);
     target_.BindForDrawing(sceneSize.x, sceneSize.y);
+    if (cut) {
+      // In the smaller picture's rows, and a row short again for the
+      // stretch's filter, which reads a row beyond each one it draws.
+      const float k = static_cast<float>(sceneSize.y) / static_cast<float>(std::max(h, 1));
+      const int bottom = std::max(0, static_cast<int>(std::floor(static_cast<float>(covered.x) * k)) - 1);
+      const int top = std::max(0, static_cast<int>(std::floor(static_cast<float>(covered.y) * k)) - 1);
+      gl::Enable(GL_SCISSOR_TEST);
+      gl::Scissor(0, bottom, sceneSize.x, std::max(0, sceneSize.y - bottom - top));
+    }
     sceneStats_ = {};
     scene_.Submit(sceneStats_, textures_);
+    gl::Disable(GL_SCISSOR_TEST);
     kept_ = true;
     keptSize_ = sceneSize;
-    target_.CopyTo(window_, sceneSize, corner, full);
+    keptCovered_ = covered;
+    copyOver();
   } else {
-    if (bars) {
-      // The scene's own clears keep to the picture.
+    if (bars || cut) {
+      // The scene's own clears keep to the picture, and to what the UI
+      // leaves of it.
       gl::Enable(GL_SCISSOR_TEST);
-      gl::Scissor(corner.x, corner.y, w, h);
+      gl::Scissor(corner.x, corner.y + covered.x, w, shownRows);
     }
     gl::Viewport(corner.x, corner.y, w, h);
     sceneStats_ = {};
     scene_.Submit(sceneStats_, textures_);
-    if (bars) gl::Disable(GL_SCISSOR_TEST);
+    if (bars || cut) gl::Disable(GL_SCISSOR_TEST);
     kept_ = offscreen;
     keptSize_ = sceneSize;
+    keptCovered_ = covered;
     if (offscreen) target_.CopyFrom(window_, corner, full);
   }
   gl::Viewport(corner.x, corner.y, w, h);

@@ -50,6 +50,8 @@ class Compositor {
   bool canOffscreen_ = false;
   bool kept_ = false;        // the target holds the scene last gathered
   glm::ivec2 keptSize_{0};
+  glm::ivec2 keptCovered_{0};  // rows the kept scene left out under the UI
+  glm::ivec2 covered_{0};      // this frame's
   bool shown_ = false;       // the window shows the last frame composed
   GameArea area_;
   glm::ivec2 drawable_{0}, sceneSize_{0};

@@ -71,6 +71,7 @@ bool UiPass::Build(int width, int height, glm::ivec2 corner, RenderStats& stats)
   pic.verts.clear();
   pic.batches.clear();
   pic.quads = pic.glyphs = 0;
+  pic.covered = {0, 0};
   std::vector<float>& uiVerts = pic.verts;
   const auto& items = Draw2D::Items();
   std::size_t batchStart = 0;
@@ -183,6 +184,14 @@ bool UiPass::Build(int width, int height, glm::ivec2 corner, RenderStats& stats)
         continue;
       }
       float radius = std::min({q.cornerRadius, rect.z * 0.5f, rect.w * 0.5f});
+      if (!tex && radial < 0 && !item.clip.enabled && q.rotation == 0 && radius <= 0 && q.color.a >= 1.0f &&
+          rect.x <= 0 && rect.x + rect.z >= static_cast<float>(width)) {
+        // A row short of the edge, so a panel's rounded edge row is never
+        // taken for covered.
+        const float h = static_cast<float>(height);
+        if (rect.y + rect.w >= h) pic.covered.x = std::max(pic.covered.x, static_cast<int>(std::floor(h - std::max(rect.y, 0.0f))) - 1);
+        if (rect.y <= 0) pic.covered.y = std::max(pic.covered.y, static_cast<int>(std::floor(std::min(rect.y + rect.w, h))) - 1);
+      }
       emit(rect, uv, q.color, Color::Clear(), tex ? 1.0f : 0.0f, std::max(0.0f, radius), radial, 0, q.rotation);
     } else {
       const TextRun2D& t = item.text;

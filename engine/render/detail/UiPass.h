@@ -24,6 +24,10 @@ class UiPass {
   // lower left corner is at `corner` in window pixels; true when they are
   // the same as the ones built before.
   bool Build(int width, int height, glm::ivec2 corner, RenderStats& stats);
+  // Rows at the bottom and at the top of the viewport that the last Build's
+  // opaque, full-width plain panels cover whole (an advert's banner): the
+  // scene under them never shows.
+  glm::ivec2 Covered() const { return pictures[static_cast<std::size_t>(current)].covered; }
   // Draws what Build worked out.
   void Submit(RenderStats& stats, TextureCache& textures);
   // The next Build does not count as the same as the one before it.
@@ -54,6 +58,7 @@ class UiPass {
     std::vector<float> verts;
     std::vector<Batch> batches;
     int quads = 0, glyphs = 0;
+    glm::ivec2 covered{0};  // bottom, top rows
   };
   std::array<Picture, 2> pictures;  // this frame's and the one before, swapped
   int current = 0;

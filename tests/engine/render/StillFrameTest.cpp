@@ -2,6 +2,7 @@
 // the scene drawn smaller than the UI over it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -41,6 +42,14 @@ class StillFrameTest : public ::testing::Test {
       t.bold = true;
       engine::Draw2D::Rect({20, 20, 320, 80}, {0.1f, 0.15f, 0.3f, 1}, 20);
       engine::Draw2D::Text(t);
+    }
+  };
+
+  // An opaque bar over the whole width at the bottom, as an advert's banner.
+  struct Banner : engine::Component {
+    bool on = true;
+    void OnLateFrame() override {
+      if (on) engine::Draw2D::Rect({0, 560, 360, 80}, {0.1f, 0.2f, 0.3f, 1});
     }
   };
 
@@ -149,6 +158,49 @@ TEST_F(StillFrameTest, ASmallerSceneUnderAFullSizeUi) {
   }
   rs->SetRenderScale(engine::RenderScale::Fixed(4.0f));
   EXPECT_EQ(rs->SceneScale(), 1.0f);
+}
+
+// The scene is not drawn under an opaque full-width bar, yet every pixel the
+// bar leaves is the scene's, and once the bar goes the scene is there
+// whole, whether drawn afresh or held under a card.
+TEST_F(StillFrameTest, TheSceneUnderAnOpaqueBannerIsLeftOutAndBackWhenItGoes) {
+  for (float scale : {1.0f, 0.5f}) {
+    for (bool hold : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << (hold ? ", held" : ""));
+      rs->SetRenderScale(engine::RenderScale::Fixed(scale));
+      rs->RedrawAll();
+      engine.Frame();
+      auto plain = rs->ReadPixels();
+      auto* banner = engine.CreateObject("Banner")->AddComponent<Banner>();
+      engine.Frame();
+      auto covered = rs->ReadPixels();
+      // A card that comes up over the banner holds the scene drawn under it.
+      engine::GameObject* card = nullptr;
+      if (hold) {
+        card = engine.CreateObject("Card");
+        card->AddComponent<engine::SceneHold>();
+        engine.Frame();
+      }
+      long sceneDiffer = 0, barDiffer = 0;
+      auto isBar = [](engine::Color c) { return std::abs(c.b - 0.3f) < 0.01f && std::abs(c.r - 0.1f) < 0.01f; };
+      const bool rowsFromBottom = isBar(covered->GetPixel(180, 20));  // read back the way GL counts rows
+      for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 360; ++x) {
+          const bool inBar = rowsFromBottom ? y < 80 : y >= 560;
+          const engine::Color c = covered->GetPixel(x, y);
+          if (inBar) barDiffer += !isBar(c);
+          else sceneDiffer += c != plain->GetPixel(x, y);
+        }
+      EXPECT_EQ(sceneDiffer, 0);
+      EXPECT_EQ(barDiffer, 0);
+      banner->on = false;
+      EXPECT_EQ(Frame(), FrameShown::Drawn);
+      EXPECT_EQ(Differing(*plain, *rs->ReadPixels()), 0) << "the scene under the banner is missing";
+      engine.Destroy(&banner->gameObject());
+      if (card) engine.Destroy(card);
+      engine.Frame();
+    }
+  }
 }
 
 }  // namespace
