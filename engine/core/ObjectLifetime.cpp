@@ -153,7 +153,8 @@ void Engine::Activate(std::vector<GameObject*>& objects) {
 
 void Engine::ActiveChanged(GameObject& o, bool wasActive) {
   MarkStructureChanged();
-  FindsChanged(o, true);
+  // The finds were told by each object whose switch changed, as it changed
+  // (ActiveInHierarchyChanged); the rest of the subtree is found as before.
   std::vector<GameObject*> subtree;
   o.CollectSubtree(subtree);
   if (wasActive) {

@@ -44,27 +44,34 @@ void CollectSubtree(GameObject& o, std::vector<GameObject*>& out) {
 // The defaults of a kept type, written once from a new component: a field
 // that cannot be written and read back makes its components replaced instead.
 const Keep* KeepFor(const Component& c) {
+  // By the registered type's address: hashing the type's name for every
+  // component of every copy cost more than the lookup saves.
+  static std::unordered_map<const ComponentType*, const Keep*> known;
+  const ComponentType* registered = c.Type();
+  if (auto hit = known.find(registered); hit != known.end()) return hit->second;
+  const Keep* found = nullptr;
   auto& kept = KeptTypes();
   auto it = kept.find(typeid(c));
-  if (it == kept.end()) return nullptr;
-  Keep& k = it->second;
-  if (!k.defaultsKnown) {
+  if (it != kept.end()) found = &it->second;
+  if (found && !found->defaultsKnown) {
+    Keep& k = it->second;
     k.defaultsKnown = true;
-    const ComponentType* type = c.Type();
-    if (type && type->create) {
+    if (registered && registered->create) {
       try {
-        std::unique_ptr<Component> blank = type->create();
+        std::unique_ptr<Component> blank = registered->create();
         WriteContext w;
         w.idOf = [](const GameObject*) { return std::string(); };
         k.defaults = Json::object();
-        for (const FieldInfo* f : type->AllFields()) k.defaults[f->name] = f->write(*blank, w);
+        for (const FieldInfo* f : registered->AllFields()) k.defaults[f->name] = f->write(*blank, w);
         k.defaultsUsable = true;
       } catch (const std::exception& e) {
-        Log::Warningf("{} is replaced on reuse: its defaults do not read back ({})", type->name, e.what());
+        Log::Warningf("{} is replaced on reuse: its defaults do not read back ({})", registered->name, e.what());
       }
     }
   }
-  return k.defaultsUsable ? &k : nullptr;
+  if (found && !found->defaultsUsable) found = nullptr;
+  known.emplace(registered, found);
+  return found;
 }
 
 }  // namespace
@@ -123,7 +130,7 @@ bool ObjectPools::Matches(const std::vector<ObjectId>& ids, const Shape& shape, 
   out.clear();
   if (!shape.valid || ids.size() != shape.nodes.size()) return false;
   for (ObjectId id : ids) {
-    auto* o = dynamic_cast<GameObject*>(Object::Lookup(id));
+    auto* o = static_cast<GameObject*>(Object::Lookup(id));  // ids of objects, kept by the pool
     if (!o) return false;
     out.push_back(o);
   }
@@ -322,8 +329,9 @@ Component& ObjectPools::Renewed(Engine& e, GameObject& o, std::size_t k, bool en
   fresh->type_ = type;
   fresh->enabled_ = enabled;
   fresh->order_ = ++e.nextOrder_;
-  e.FindsChanged(*slot);
-  slot = std::move(fresh);  // the old one goes as a destroyed one would, its hooks heard
+  // The old one goes as a destroyed one would, its hooks heard; a find that
+  // still lists it is told when the copy is switched on (same types).
+  slot = std::move(fresh);
   return *slot;
 }
 
@@ -488,9 +496,8 @@ GameObject* ObjectPools::Reuse(Engine& e, Bucket& b, const std::vector<ObjectId>
     for (std::size_t i = 1; i < objects.size(); ++i) SetActiveSelf(*objects[i], r.Active(i));
     MoveToEnd(*data, objects);
     for (GameObject* o : objects) o->destroyPending_ = false;
-    if (r.Active(0)) {
-      root->SetActive(true);  // tells the finds, as any switch does
-    } else {
+    if (r.Active(0)) root->SetActive(true);  // tells the finds, as any switch on does
+    if (!root->ActiveInHierarchy()) {
       e.FindsChanged(*root, true);  // those that count switched-off objects
       e.MarkStructureChanged();
     }
