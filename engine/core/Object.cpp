@@ -1,7 +1,6 @@
 #include "engine/core/Object.h"
 
 #include <cassert>
-#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -10,12 +9,70 @@ struct Slot {
   Object* object = nullptr;
   std::uint32_t generation = 1;
 };
+// The addresses of live objects, for IsLiveAddress: open addressing with
+// linear probing, so making and ending an object (effects, shells, sparks
+// every few frames) costs no allocation of its own.
+class AddressSet {
+ public:
+  void Insert(const void* p) {
+    if ((count_ + 1) * 2 > cells_.size()) Grow();
+    std::size_t i = Home(p);
+    while (cells_[i]) i = (i + 1) & mask_;
+    cells_[i] = p;
+    ++count_;
+  }
+  void Erase(const void* p) {
+    if (cells_.empty()) return;
+    std::size_t i = Home(p);
+    while (cells_[i] != p) {
+      if (!cells_[i]) return;
+      i = (i + 1) & mask_;
+    }
+    // Close the gap: a later cell of the run moves into it unless its home
+    // lies after the gap (then the gap is no way to it).
+    std::size_t hole = i;
+    for (std::size_t j = (i + 1) & mask_; cells_[j]; j = (j + 1) & mask_) {
+      const std::size_t home = Home(cells_[j]);
+      const bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+      if (between) continue;
+      cells_[hole] = cells_[j];
+      hole = j;
+    }
+    cells_[hole] = nullptr;
+    --count_;
+  }
+  bool Contains(const void* p) const {
+    if (cells_.empty() || !p) return false;
+    for (std::size_t i = Home(p); cells_[i]; i = (i + 1) & mask_)
+      if (cells_[i] == p) return true;
+    return false;
+  }
+
+ private:
+  std::size_t Home(const void* p) const {
+    const std::uint64_t x = reinterpret_cast<std::uintptr_t>(p) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(x >> 32) & mask_;
+  }
+  void Grow() {
+    std::vector<const void*> old;
+    old.swap(cells_);
+    cells_.assign(old.empty() ? 1024 : old.size() * 2, nullptr);
+    mask_ = cells_.size() - 1;
+    count_ = 0;
+    for (const void* p : old)
+      if (p) Insert(p);
+  }
+  std::vector<const void*> cells_;
+  std::size_t mask_ = 0;
+  std::size_t count_ = 0;
+};
+
 struct Table {
   std::vector<Slot> slots{1};  // slot 0 stays empty
   std::vector<std::uint32_t> free;
   std::size_t live = 0;
   std::uint64_t made = 0;
-  std::unordered_set<const void*> addresses;
+  AddressSet addresses;
 };
 Table& TheTable() {
   static Table table;
@@ -50,7 +107,7 @@ Object::Object() {
   id_ = TakeSlot(t, this);
   serial_ = ++t.made;
   ++t.live;
-  t.addresses.insert(this);
+  t.addresses.Insert(this);
 }
 
 void Object::RenewId() {
@@ -66,7 +123,7 @@ Object::~Object() {
   Table& t = TheTable();
   FreeSlot(t, this, id_);
   --t.live;
-  t.addresses.erase(this);
+  t.addresses.Erase(this);
 }
 
 Object* Object::Lookup(ObjectId id) {
@@ -76,6 +133,6 @@ Object* Object::Lookup(ObjectId id) {
   return s.generation == id.generation ? s.object : nullptr;
 }
 
-bool Object::IsLiveAddress(const void* p) { return TheTable().addresses.count(p) != 0; }
+bool Object::IsLiveAddress(const void* p) { return TheTable().addresses.Contains(p); }
 
 }  // namespace engine

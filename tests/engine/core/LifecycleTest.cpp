@@ -129,4 +129,31 @@ TEST_F(LifecycleTest, WorldTransformFollowsParent) {
   EXPECT_NEAR(child->transform().position().x, 1, 1e-5);
 }
 
+// The table of live addresses grows, and closes the gaps objects leave:
+// every live object stays alive to it and every one gone reads as gone.
+TEST_F(LifecycleTest, LiveAddressesHoldThroughManyComingAndGoing) {
+  std::vector<engine::GameObject*> live;
+  std::vector<const void*> gone;
+  unsigned seed = 1;
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < 1500; ++i) live.push_back(eng.CreateObject("o"));
+    gone.clear();
+    for (std::size_t i = 0; i < live.size();) {
+      seed = seed * 1103515245u + 12345u;
+      if ((seed >> 16) % 3 == 0) {
+        gone.push_back(live[i]);
+        gone.push_back(&live[i]->transform());
+        eng.Destroy(live[i]);
+        live[i] = live.back();
+        live.pop_back();
+      } else {
+        ++i;
+      }
+    }
+    eng.FlushDestruction();
+    for (auto* o : live) ASSERT_TRUE(engine::IsAlive(o) && engine::IsAlive(&o->transform()));
+    for (const void* p : gone) ASSERT_FALSE(engine::Object::IsLiveAddress(p));
+  }
+}
+
 }  // namespace
