@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Transform.h"
 
@@ -17,21 +20,50 @@ constexpr int kSamplesPerSegment = 64;
 constexpr std::uint32_t kChunk = 16;  // chords per chunk
 
 // Centripetal Catmull-Rom (alpha 0.5): passes through every point and makes
-// no loops or cusps where points bunch up.
-glm::vec3 CatmullRom(glm::vec3 p0, glm::vec3 p1, glm::vec3 p2, glm::vec3 p3, float s) {
-  auto knot = [](glm::vec3 a, glm::vec3 b) { return std::max(std::sqrt(glm::distance(a, b)), 1e-4f); };
-  float t0 = 0;
-  float t1 = t0 + knot(p0, p1);
-  float t2 = t1 + knot(p1, p2);
-  float t3 = t2 + knot(p2, p3);
-  float t = t1 + (t2 - t1) * s;
-  glm::vec3 a1 = (t1 - t) / (t1 - t0) * p0 + (t - t0) / (t1 - t0) * p1;
-  glm::vec3 a2 = (t2 - t) / (t2 - t1) * p1 + (t - t1) / (t2 - t1) * p2;
-  glm::vec3 a3 = (t3 - t) / (t3 - t2) * p2 + (t - t2) / (t3 - t2) * p3;
-  glm::vec3 b1 = (t2 - t) / (t2 - t0) * a1 + (t - t0) / (t2 - t0) * a2;
-  glm::vec3 b2 = (t3 - t) / (t3 - t1) * a2 + (t - t1) / (t3 - t1) * a3;
-  return (t2 - t) / (t2 - t1) * b1 + (t - t1) / (t2 - t1) * b2;
+// no loops or cusps where points bunch up. One segment, between p1 and p2,
+// with its knots worked out once for all the points measured along it.
+struct CatmullRom {
+  glm::vec3 p0, p1, p2, p3;
+  float t0 = 0, t1, t2, t3;
+
+  CatmullRom(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) : p0(a), p1(b), p2(c), p3(d) {
+    auto knot = [](glm::vec3 from, glm::vec3 to) { return std::max(std::sqrt(glm::distance(from, to)), 1e-4f); };
+    t1 = t0 + knot(p0, p1);
+    t2 = t1 + knot(p1, p2);
+    t3 = t2 + knot(p2, p3);
+  }
+  glm::vec3 At(float s) const {
+    float t = t1 + (t2 - t1) * s;
+    glm::vec3 a1 = (t1 - t) / (t1 - t0) * p0 + (t - t0) / (t1 - t0) * p1;
+    glm::vec3 a2 = (t2 - t) / (t2 - t1) * p1 + (t - t1) / (t2 - t1) * p2;
+    glm::vec3 a3 = (t3 - t) / (t3 - t2) * p2 + (t - t2) / (t3 - t2) * p3;
+    glm::vec3 b1 = (t2 - t) / (t2 - t0) * a1 + (t - t0) / (t2 - t0) * a2;
+    glm::vec3 b2 = (t3 - t) / (t3 - t1) * a2 + (t - t1) / (t3 - t1) * a3;
+    return (t2 - t) / (t2 - t1) * b1 + (t - t1) / (t2 - t1) * b2;
+  }
+};
+
+// The segment a curve parameter falls in, and the parameter along it.
+std::pair<int, float> SegmentAt(const std::vector<glm::vec3>& points, bool closed, float u) {
+  const int n = static_cast<int>(points.size());
+  const int segments = closed ? n : n - 1;
+  int i = std::clamp(static_cast<int>(std::floor(u)), 0, segments - 1);
+  return {i, std::clamp(u - static_cast<float>(i), 0.0f, 1.0f)};
 }
+
+CatmullRom SegmentOf(const std::vector<glm::vec3>& points, bool closed, int i) {
+  const int n = static_cast<int>(points.size());
+  auto at = [&](int k) -> glm::vec3 {
+    if (closed) return points[static_cast<std::size_t>(((k % n) + n) % n)];
+    // Open ends: mirror the neighbour, so the curve leaves the end point
+    // heading toward the next one.
+    if (k < 0) return 2.0f * points[0] - points[1];
+    if (k >= n) return 2.0f * points[static_cast<std::size_t>(n - 1)] - points[static_cast<std::size_t>(n - 2)];
+    return points[static_cast<std::size_t>(k)];
+  };
+  return CatmullRom(at(i - 1), at(i), at(i + 1), at(i + 2));
+}
+
 }  // namespace
 
 void Spline::SetPoints(std::vector<glm::vec3> points) {
@@ -46,19 +78,8 @@ void Spline::SetClosed(bool closed) {
 }
 
 glm::vec3 Spline::Curve(float u) const {
-  const int n = static_cast<int>(points_.list.size());
-  const int segments = closed_ ? n : n - 1;
-  int i = std::clamp(static_cast<int>(std::floor(u)), 0, segments - 1);
-  float s = std::clamp(u - static_cast<float>(i), 0.0f, 1.0f);
-  auto at = [&](int k) -> glm::vec3 {
-    if (closed_) return points_.list[static_cast<std::size_t>(((k % n) + n) % n)];
-    // Open ends: mirror the neighbour, so the curve leaves the end point
-    // heading toward the next one.
-    if (k < 0) return 2.0f * points_.list[0] - points_.list[1];
-    if (k >= n) return 2.0f * points_.list[static_cast<std::size_t>(n - 1)] - points_.list[static_cast<std::size_t>(n - 2)];
-    return points_.list[static_cast<std::size_t>(k)];
-  };
-  return CatmullRom(at(i - 1), at(i), at(i + 1), at(i + 2), s);
+  const auto [i, s] = SegmentAt(points_.list, closed_, u);
+  return SegmentOf(points_.list, closed_, i).At(s);
 }
 
 void Spline::Build() const {
@@ -74,10 +95,16 @@ void Spline::Build() const {
   float length = 0;
   glm::vec3 prev = Curve(0);
   table_.push_back({prev, 0, 0});
+  // Each sample as Curve gives it (a segment's last one is the next
+  // segment's start), the segment's knots taken once.
+  int segment = -1;
+  std::optional<CatmullRom> curve;
   for (int i = 0; i < segments; ++i)
     for (int k = 1; k <= kSamplesPerSegment; ++k) {
       float u = static_cast<float>(i) + static_cast<float>(k) / kSamplesPerSegment;
-      glm::vec3 p = Curve(u);
+      const auto [at, s] = SegmentAt(points_.list, closed_, u);
+      if (at != segment) curve.emplace(SegmentOf(points_.list, closed_, segment = at));
+      glm::vec3 p = curve->At(s);
       length += glm::distance(prev, p);
       table_.push_back({p, length, u});
       prev = p;
