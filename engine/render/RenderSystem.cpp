@@ -8,6 +8,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FrameGovernor.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/SceneHold.h"
 #include "engine/render/detail/Compositor.h"
 #include "engine/render/detail/Gl.h"
@@ -117,6 +118,9 @@ void RenderSystem::BeginFrame() {
   Impl& m = *impl_;
   if (m.timed && scale_.automatic) m.governor.Observe(m.frameEnd - m.frameStart);
   m.timed = false;
+  // What a load brought is painted here, in the frame of the load and out
+  // of the frame's time, rather than at its first upload in a race.
+  if (IsOpen()) Texture::PaintWaiting();
   m.frameStart = Now();
 }
 

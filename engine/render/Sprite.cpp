@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <mutex>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -51,12 +53,44 @@ Texture::Texture(int width, int height)
     : width_(std::max(1, width)), height_(std::max(1, height)),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0) {}
 
+namespace {
+// Pictures not painted yet, oldest first.
+std::mutex g_waitingLock;
+std::vector<const Texture*>& Waiting() {
+  static auto* waiting = new std::vector<const Texture*>();
+  return *waiting;
+}
+void StopWaiting(const Texture* t) {
+  std::lock_guard<std::mutex> hold(g_waitingLock);
+  std::vector<const Texture*>& w = Waiting();
+  if (auto it = std::find(w.rbegin(), w.rend(), t); it != w.rend()) w.erase(std::next(it).base());
+}
+}  // namespace
+
 Texture::Texture(int width, int height, std::function<void(Texture&)> paint)
     : width_(std::max(1, width)), height_(std::max(1, height)), paint_(std::move(paint)) {
-  if (!paint_) pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
+  if (!paint_) {
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
+    return;
+  }
+  std::lock_guard<std::mutex> hold(g_waitingLock);
+  Waiting().push_back(this);
+}
+
+void Texture::PaintWaiting() {
+  for (;;) {
+    const Texture* next = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(g_waitingLock);
+      if (Waiting().empty()) return;
+      next = Waiting().front();
+    }
+    next->Paint();  // takes it off the list
+  }
 }
 
 void Texture::PaintNow() const {
+  StopWaiting(this);
   const std::function<void(Texture&)> paint = std::move(paint_);
   paint_ = nullptr;
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
@@ -67,6 +101,7 @@ void Texture::PaintNow() const {
 }
 
 Texture::~Texture() {
+  if (paint_) StopWaiting(this);
   auto& live = LiveGpuContexts();
   if (gpuHandle && std::find(live.begin(), live.end(), gpuContext) != live.end())
     ReleasedGpuHandles().emplace_back(gpuContext, gpuHandle);

@@ -71,6 +71,10 @@ class Texture {
   std::uint64_t Version() const { return version_; }
   // Whether the pixels exist yet.
   bool Painted() const { return !paint_; }
+  // Paints every picture still waiting for its pixels. A window calls it
+  // between frames, so a picture loaded with a level is painted as the
+  // level comes up, not in the frame of the race that first shows it.
+  static void PaintWaiting();
   // Bilinear filtering when drawn scaled (off for pixel-exact icons).
   bool smooth = true;
 

@@ -78,6 +78,10 @@ TEST(SpriteLayers, PicturesArePaintedWhenTheirPixelsAreFirstWanted) {
     EXPECT_EQ(t.Version(), version) << json;
   }
   EXPECT_THROW(Load(R"({"generate": "layers", "size": 8, "layers": [{"shape": "oval"}]})"), engine::ContentError);
+  // A window paints what is waiting between frames, before any is drawn.
+  auto waiting = Load(layered);
+  engine::Texture::PaintWaiting();
+  EXPECT_TRUE(waiting->texture->Painted());
 }
 
 TEST(SpriteLayers, BadLayersNameTheirPlace) {
