@@ -91,6 +91,7 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   friend class ObjectPools;
+  friend class ComponentRegistry;
   friend struct PhysicsWorldImpl;
   GameObject* owner_ = nullptr;
   const ComponentType* type_ = nullptr;

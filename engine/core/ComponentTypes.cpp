@@ -30,7 +30,9 @@ Component* FindComponentOfType(GameObject& o, const ComponentType& type) {
 }
 
 const ComponentType* ComponentType::Base() const {
-  return baseName.empty() ? nullptr : ComponentRegistry::Find(baseName);
+  // A base registered later is looked for again until found.
+  if (!base_ && !baseName.empty()) base_ = ComponentRegistry::Find(baseName);
+  return base_;
 }
 
 const FieldInfo* ComponentType::FindField(const std::string& n) const {

@@ -266,10 +266,15 @@ struct FieldCodec<Ref<T>> {
       if (j.contains("component") && j["component"].is_string()) typeName = j["component"].get<std::string>();
     } else c.Fail("expected a reference {\"ref\": \"object id\"}");
     if (!c.findObject) return;  // checking only
-    ReadContext where = c;  // the fixup runs later; keep the location for errors
-    // Only the location: a copy of the pending fixups (each holding its own
-    // copy) would double the work with every reference of the file.
-    where.fixups.clear();
+    // The fixup runs later; it keeps the location for errors. Only the
+    // location: copying the pending fixups along (each with its own
+    // location) made a file's references cost the square of their number.
+    ReadContext where;
+    where.file = c.file;
+    where.objectPath = c.objectPath;
+    where.field = c.field;
+    where.findObject = c.findObject;
+    where.errors = c.errors;
     Ref<T>* slot = &v;
     c.fixups.push_back([slot, id, typeName, where]() mutable {
       GameObject* o = where.findObject(id);
@@ -420,6 +425,9 @@ class ComponentType {
   const MethodInfo* FindMethod(const std::string& n) const;
   std::vector<const FieldInfo*> AllFields() const;  // base fields first
   const ComponentType* Base() const;
+
+ private:
+  mutable const ComponentType* base_ = nullptr;  // found once: a load asks for it at every component
 };
 
 template <class T>
@@ -486,7 +494,13 @@ class ComponentRegistry {
   static bool Register(const char* name) {
     ComponentType& t = Add(name, typeid(T));
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-      t.create = [] { return std::unique_ptr<Component>(new T()); };
+      t.create = [&t] {
+        // Its type known from the start: looking it up by typeid at every
+        // component a level builds is a walk of mangled names.
+        auto c = std::unique_ptr<Component>(new T());
+        c->type_ = &t;
+        return c;
+      };
     if constexpr (requires(TypeBuilder<T>& b) { T::Describe(b); }) {
       TypeBuilder<T> b(t);
       T::Describe(b);

@@ -101,6 +101,7 @@ void ParseNode(ObjectDesc& desc, const Json& j, ReadContext& c, const std::strin
         c.Fail("a component needs \"type\": \"TypeName\"");
       ComponentDesc cs;
       cs.type = cj["type"].get<std::string>();
+      cs.resolved = ComponentRegistry::Find(cs.type);
       for (auto it = cj.begin(); it != cj.end(); ++it) {
         if (it.key() == "type") continue;
         if (it.key() == "enabled") {
@@ -161,7 +162,10 @@ class Builder {
       if (!desc.active) o->SetActive(false);
     }
     if (!desc.id.empty()) scope.ids[desc.id] = o;
-    std::string path = o->Path();
+    // As o->Path() gives it, without walking up to the root at every object.
+    const std::string path = parent && parentPath.empty() ? o->Path()
+                             : parentPath.empty()         ? o->Name()
+                                                          : parentPath + "/" + o->Name();
     for (std::size_t i = 0; i < desc.components.size(); ++i) AddComponent(*o, desc.components[i], file, path, scope);
     for (const ObjectDesc& child : desc.children) Build(child, &o->transform(), file, scope, path);
     return o;
@@ -215,7 +219,7 @@ class Builder {
                     Scope& scope) {
     Point(file, path, scope);
     ctx_.field = "type";
-    const ComponentType* type = ComponentRegistry::Find(cs.type);
+    const ComponentType* type = cs.resolved ? cs.resolved : ComponentRegistry::Find(cs.type);
     if (!type || !type->create) {
       ctx_.Report("unknown component type '" + cs.type + "'");
       return;

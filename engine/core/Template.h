@@ -26,6 +26,9 @@ struct ComponentDesc {
   std::string type;
   Json fields = Json::object();
   bool enabled = true;
+  // The registered type, found when the file is read rather than at every
+  // copy built; null for descriptions made in code (found by name then).
+  const ComponentType* resolved = nullptr;
 };
 
 struct ObjectDesc {
