@@ -17,14 +17,16 @@ def ground(pal, length):
     z0, z1 = -30.0, length + RUNOUT
     zc, zl = (z0 + z1) / 2, z1 - z0
     objs = [
+        # The road's collider reaches 10 units down, unseen, so a racer
+        # slammed down (a shell bursting above it) cannot pass through the
+        # thin road in one step and fall for good. One deep box rather than
+        # the road on a bed of its own: a piece on the road then touches one
+        # collider, not two sharing a top face, which halves its contacts.
         {"template": "templates/Ground.json", "name": "Road", "position": [0, -0.5, zc],
          "scale": [ROAD_HALF * 2 + 2.4, 1, zl],
-         "overrides": {"MeshRenderer": {"sharedMaterials": [mat(pal, "Road")]}}},
+         "overrides": {"MeshRenderer": {"sharedMaterials": [mat(pal, "Road")]},
+                       "BoxCollider": {"center": [0, -4.5, 0], "size": [1, 10, 1]}}},
         obj("Land", [0, -0.56, zc + 40], [220, 1, zl + 200], [mesh("box", mat(pal, "Grass"))]),
-        # Under the road, unseen: a deep bed, so a racer slammed down (a
-        # shell bursting above it) cannot pass through the thin road in one
-        # step and fall for good.
-        obj("Road Bed", [0, -5.0, zc], [ROAD_HALF * 2 + 2.4, 10, zl], [{"type": "BoxCollider"}], layer="Ground"),
         # And over it, just above the finish line's reach: a racer a blast
         # throws into the air comes back down onto the road instead of
         # sailing over the finish line or out of the level.
@@ -32,9 +34,9 @@ def ground(pal, length):
         # Barriers: one long collider each side, so no seam catches a car,
         # and tall enough (unseen above the rails) to keep flyers over the road.
         # Their inner faces stand where the rails do; they reach 4 units outward
-        # and down into the road bed, so that a racer thrown hard at them (a
-        # shell bursting by it) bounces back rather than passing through or
-        # under them in one step.
+        # and 10 down, as deep as the road's collider, so that a racer thrown
+        # hard at them (a shell bursting by it) bounces back rather than
+        # passing through or under them in one step.
         obj("Barrier L", [-(BARRIER_X + 1.8), 0.0, zc], [4.0, 20.0, zl], [{"type": "BoxCollider"}], layer="Ground"),
         obj("Barrier R", [BARRIER_X + 1.8, 0.0, zc], [4.0, 20.0, zl], [{"type": "BoxCollider"}], layer="Ground"),
         # The run-out ends in a wall the rolling racers stop against; above
