@@ -419,17 +419,10 @@ class ObjectPools::Restorer {
 
   void Overrides(GameObject& root, const Json& overrides, const std::string& file, Scope& scope) {
     for (auto it = overrides.begin(); it != overrides.end(); ++it) {
-      std::string key = it.key(), childPath, typeName = key;
-      if (auto colon = key.rfind(':'); colon != std::string::npos) {
-        childPath = key.substr(0, colon);
-        typeName = key.substr(colon + 1);
-      }
-      GameObject* target = &root;
-      if (!childPath.empty()) {
-        Transform* t = root.transform().Find(childPath);
-        target = t ? &t->gameObject() : nullptr;
-      }
-      const ComponentType* type = ComponentRegistry::Find(typeName);
+      const std::string& key = it.key();
+      const OverrideKey parsed = OverrideKey::Parse(key);
+      GameObject* target = parsed.Target(root);
+      const ComponentType* type = ComponentRegistry::Find(parsed.typeName);
       Component* c = target && type ? FindComponentOfType(*target, *type) : nullptr;
       if (!c || !it->is_object()) ctx_.Fail("the override " + key + " has no target");
       Point(file, *target, scope);

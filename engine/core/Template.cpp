@@ -9,6 +9,18 @@
 #include "engine/core/Log.h"
 
 namespace engine {
+
+OverrideKey OverrideKey::Parse(const std::string& key) {
+  const auto colon = key.rfind(':');
+  if (colon == std::string::npos) return {"", key};
+  return {key.substr(0, colon), key.substr(colon + 1)};
+}
+
+GameObject* OverrideKey::Target(GameObject& root) const {
+  if (childPath.empty()) return &root;
+  Transform* t = root.transform().Find(childPath);
+  return t ? &t->gameObject() : nullptr;
+}
 namespace {
 
 const char* const kNodeKeys[] = {"id", "name", "tag", "layer", "active", "position", "rotation", "scale",
@@ -253,17 +265,11 @@ class Builder {
 
   void ApplyOverrides(GameObject& root, const Json& overrides, const std::string& file, Scope& scope) {
     for (auto it = overrides.begin(); it != overrides.end(); ++it) {
-      // "Type" targets the root, "Child/Grandchild:Type" a descendant.
-      std::string key = it.key(), childPath, typeName = key;
-      if (auto colon = key.rfind(':'); colon != std::string::npos) {
-        childPath = key.substr(0, colon);
-        typeName = key.substr(colon + 1);
-      }
-      GameObject* target = &root;
-      if (!childPath.empty()) {
-        Transform* t = root.transform().Find(childPath);
-        target = t ? &t->gameObject() : nullptr;
-      }
+      const std::string& key = it.key();
+      const OverrideKey parsed = OverrideKey::Parse(key);
+      const std::string& childPath = parsed.childPath;
+      const std::string& typeName = parsed.typeName;
+      GameObject* target = parsed.Target(root);
       Point(file, root.Path(), scope);
       ctx_.field = "overrides." + key;
       if (!target) {
@@ -425,12 +431,8 @@ std::unique_ptr<Component> FindDescribed(const ObjectDesc& desc, const std::stri
     // Innermost template first, so the outer placements win as when spawning.
     for (auto r = reaching.rbegin(); r != reaching.rend(); ++r) {
       for (auto it = r->overrides->begin(); it != r->overrides->end(); ++it) {
-        std::string key = it.key(), childPath, typeName = key;
-        if (auto colon = key.rfind(':'); colon != std::string::npos) {
-          childPath = key.substr(0, colon);
-          typeName = key.substr(colon + 1);
-        }
-        if (childPath == r->path && typeName == cd.type && it->is_object()) apply(*it);
+        const OverrideKey key = OverrideKey::Parse(it.key());
+        if (key.childPath == r->path && key.typeName == cd.type && it->is_object()) apply(*it);
       }
     }
     return c;

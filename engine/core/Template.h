@@ -31,6 +31,16 @@ struct ComponentDesc {
   const ComponentType* resolved = nullptr;
 };
 
+// An override's key: "Type" sets fields of the root's component,
+// "Child/Grandchild:Type" those of a descendant's.
+struct OverrideKey {
+  std::string childPath, typeName;
+  static OverrideKey Parse(const std::string& key);
+  // The object the key names below `root`; null when the template has no
+  // such child.
+  GameObject* Target(GameObject& root) const;
+};
+
 struct ObjectDesc {
   std::string id;
   std::string name = "Object";
