@@ -339,9 +339,7 @@ Component& ObjectPools::Renewed(Engine& e, GameObject& o, std::size_t k, bool en
 // the order the builder made them.
 class ObjectPools::Restorer {
  public:
-  struct Scope {
-    std::map<std::string, GameObject*> ids;
-  };
+  using Scope = IdScope;
 
   Restorer(Engine& e, std::vector<GameObject*>& objects)
       : e_(e), objects_(objects), nextComponent_(objects.size(), 1), active_(objects.size(), true) {}
@@ -398,14 +396,7 @@ class ObjectPools::Restorer {
   void Point(const std::string& file, GameObject& o, Scope& scope) {
     ctx_.file = file;
     ctx_.objectPath = o.Name();
-    ctx_.findObject = [&scope](const std::string& id) -> GameObject* {
-      const std::size_t slash = id.find('/');
-      auto it = scope.ids.find(id.substr(0, slash));
-      if (it == scope.ids.end()) return nullptr;
-      if (slash == std::string::npos) return it->second;
-      Transform* below = it->second->transform().Find(id.substr(slash + 1));
-      return below ? &below->gameObject() : nullptr;
-    };
+    ctx_.findObject = [&scope](const std::string& id) { return scope.Find(id); };
   }
 
   void Read(Component& c, const Json& fields) {

@@ -16,6 +16,15 @@ OverrideKey OverrideKey::Parse(const std::string& key) {
   return {key.substr(0, colon), key.substr(colon + 1)};
 }
 
+GameObject* IdScope::Find(const std::string& id) const {
+  const std::size_t slash = id.find('/');
+  auto it = ids.find(id.substr(0, slash));
+  if (it == ids.end()) return nullptr;
+  if (slash == std::string::npos) return it->second;
+  Transform* below = it->second->transform().Find(id.substr(slash + 1));
+  return below ? &below->gameObject() : nullptr;
+}
+
 GameObject* OverrideKey::Target(GameObject& root) const {
   if (childPath.empty()) return &root;
   Transform* t = root.transform().Find(childPath);
@@ -140,9 +149,7 @@ void ParseNode(ObjectDesc& desc, const Json& j, ReadContext& c, const std::strin
 }
 
 // One template instance's id table. Nested templates get their own.
-struct Scope {
-  std::map<std::string, GameObject*> ids;
-};
+using Scope = IdScope;
 
 class Builder {
  public:
@@ -195,16 +202,7 @@ class Builder {
   void Point(const std::string& file, const std::string& path, Scope& scope) {
     ctx_.file = file;
     ctx_.objectPath = path;
-    // "id/Child/Grandchild" reaches below an object of this file, into a
-    // placed template's own objects (whose ids are the template's business).
-    ctx_.findObject = [&scope](const std::string& id) -> GameObject* {
-      const std::size_t slash = id.find('/');
-      auto it = scope.ids.find(id.substr(0, slash));
-      if (it == scope.ids.end()) return nullptr;
-      if (slash == std::string::npos) return it->second;
-      Transform* below = it->second->transform().Find(id.substr(slash + 1));
-      return below ? &below->gameObject() : nullptr;
-    };
+    ctx_.findObject = [&scope](const std::string& id) { return scope.Find(id); };
   }
 
   void ReadFields(Component& c, const ComponentType& type, const Json& fields) {

@@ -14,6 +14,7 @@
 // References ({"ref": "id"}) name objects of the same file; a nested
 // template's references stay inside that template.
 #include <glm/glm.hpp>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,15 @@ struct OverrideKey {
   // The object the key names below `root`; null when the template has no
   // such child.
   GameObject* Target(GameObject& root) const;
+};
+
+// The ids one content file gives its objects, as a build (or a pool's
+// rewind) of it sees them. "id/Child/Grandchild" reaches below an object of
+// the file, into a placed template's own objects (whose ids are the
+// template's business).
+struct IdScope {
+  std::map<std::string, GameObject*> ids;
+  GameObject* Find(const std::string& id) const;
 };
 
 struct ObjectDesc {
