@@ -11,6 +11,28 @@
 #include "engine/physics/detail/WorldImpl.h"
 
 namespace engine {
+
+namespace {
+
+// Both lists are sorted: a pair only in `now` begins, one in both stays,
+// one only in `was` ends; each is told in that one merged order.
+template <class Pair, class Begin, class Stay, class End>
+void WalkPhases(std::vector<Pair>& now, const std::vector<Pair>& was, Begin begin, Stay stay, End end) {
+  std::size_t i = 0, j = 0;
+  while (i < now.size() || j < was.size()) {
+    if (j >= was.size() || (i < now.size() && now[i] < was[j])) {
+      begin(now[i++]);
+    } else if (i >= now.size() || was[j] < now[i]) {
+      end(was[j++]);
+    } else {
+      stay(now[i]);
+      ++i;
+      ++j;
+    }
+  }
+}
+
+}  // namespace
 namespace {
 
 // Contacts closer than this count as touching for collision reports; Bullet
@@ -262,22 +284,12 @@ bool PhysicsWorldImpl::DeliverTrigger(int phase, const TriggerPair& p) {
 }
 
 void PhysicsWorldImpl::DeliverTriggers() {
-  std::size_t i = 0, j = 0;
-  auto& now = triggers;
-  const auto& was = previousTriggers;
-  while (i < now.size() || j < was.size()) {
-    if (j >= was.size() || (i < now.size() && now[i] < was[j])) {
-      now[i].dropped = !DeliverTrigger(static_cast<int>(Phase::Begin), now[i]);
-      ++i;
-    } else if (i >= now.size() || was[j] < now[i]) {
-      DeliverTrigger(static_cast<int>(Phase::End), was[j++]);
-    } else {
-      DeliverTrigger(static_cast<int>(Phase::Stay), now[i]);
-      ++i;
-      ++j;
-    }
-  }
-  std::erase_if(now, [](const TriggerPair& p) { return p.dropped; });
+  WalkPhases(
+      triggers, previousTriggers,
+      [&](TriggerPair& p) { p.dropped = !DeliverTrigger(static_cast<int>(Phase::Begin), p); },
+      [&](TriggerPair& p) { DeliverTrigger(static_cast<int>(Phase::Stay), p); },
+      [&](const TriggerPair& p) { DeliverTrigger(static_cast<int>(Phase::End), p); });
+  std::erase_if(triggers, [](const TriggerPair& p) { return p.dropped; });
 }
 
 bool PhysicsWorldImpl::SendCollision(int phase, const CollisionPair& p, const std::vector<RawContact>& pool, bool sideA) {
@@ -342,31 +354,21 @@ bool PhysicsWorldImpl::SendCollision(int phase, const CollisionPair& p, const st
 }
 
 void PhysicsWorldImpl::DeliverCollisions() {
-  std::size_t i = 0, j = 0;
-  auto& now = collisions;
-  const auto& was = previousCollisions;
-  while (i < now.size() || j < was.size()) {
-    if (j >= was.size() || (i < now.size() && now[i] < was[j])) {
-      bool a = SendCollision(static_cast<int>(Phase::Begin), now[i], contacts, true);
-      bool b = SendCollision(static_cast<int>(Phase::Begin), now[i], contacts, false);
-      now[i].dropped = !a && !b;
-      ++i;
-    } else if (i >= now.size() || was[j] < now[i]) {
-      SendCollision(static_cast<int>(Phase::End), was[j], previousContacts, true);
-      SendCollision(static_cast<int>(Phase::End), was[j], previousContacts, false);
-      ++j;
-    } else {
-      // Resting piles (crates at rest on the road, sleeping bricks) would
-      // otherwise be told every step that nothing happened.
-      if (!now[i].resting) {
-        SendCollision(static_cast<int>(Phase::Stay), now[i], contacts, true);
-        SendCollision(static_cast<int>(Phase::Stay), now[i], contacts, false);
-      }
-      ++i;
-      ++j;
-    }
-  }
-  std::erase_if(now, [](const CollisionPair& p) { return p.dropped; });
+  auto both = [&](int phase, const CollisionPair& p, const std::vector<RawContact>& pool) {
+    const bool a = SendCollision(phase, p, pool, true);
+    const bool b = SendCollision(phase, p, pool, false);
+    return a || b;
+  };
+  WalkPhases(
+      collisions, previousCollisions,
+      [&](CollisionPair& p) { p.dropped = !both(static_cast<int>(Phase::Begin), p, contacts); },
+      [&](CollisionPair& p) {
+        // Resting piles (crates at rest on the road, sleeping bricks) would
+        // otherwise be told every step that nothing happened.
+        if (!p.resting) both(static_cast<int>(Phase::Stay), p, contacts);
+      },
+      [&](const CollisionPair& p) { both(static_cast<int>(Phase::End), p, previousContacts); });
+  std::erase_if(collisions, [](const CollisionPair& p) { return p.dropped; });
 }
 
 }  // namespace engine
