@@ -54,6 +54,16 @@ void ApplySurface(btCollisionObject& o, const Collider& c) {
   o.setRestitution(c.bounciness());
 }
 
+// The last state takes the gone one's slot and learns its new index.
+template <class State>
+void SwapRemove(std::vector<std::unique_ptr<State>>& states, std::size_t i) {
+  if (i + 1 != states.size()) {
+    states[i] = std::move(states.back());
+    states[i]->index = i;
+  }
+  states.pop_back();
+}
+
 }  // namespace
 
 void PhysicsWorldImpl::Bury(std::unique_ptr<btCollisionShape> shape) {
@@ -162,12 +172,7 @@ void PhysicsWorldImpl::RemoveBody(Rigidbody& rb) {
   rb.state_ = nullptr;
   std::erase(mirrored[&rb.transform()].bodies, s);
   UnwatchIfUnused(rb.transform());
-  std::size_t i = s->index;
-  if (i + 1 != bodies.size()) {
-    bodies[i] = std::move(bodies.back());
-    bodies[i]->index = i;
-  }
-  bodies.pop_back();
+  SwapRemove(bodies, s->index);
   ++bodiesVersion;
   // Colliders below may now belong to a body further up.
   MarkSubtreeDirty(rb.gameObject());
@@ -194,12 +199,7 @@ void PhysicsWorldImpl::RemoveCollider(Collider& c) {
   c.state_ = nullptr;
   std::erase(mirrored[&c.transform()].colliders, s);
   UnwatchIfUnused(c.transform());
-  std::size_t i = s->index;
-  if (i + 1 != colliders.size()) {
-    colliders[i] = std::move(colliders.back());
-    colliders[i]->index = i;
-  }
-  colliders.pop_back();
+  SwapRemove(colliders, s->index);
 }
 
 void PhysicsWorldImpl::Detach(ColliderState& s) {
