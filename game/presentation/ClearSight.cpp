@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "game/presentation/HideObjects.h"
+#include "game/track/Debris.h"
 
 RACER_REGISTER_COMPONENT(ClearSight);
 
@@ -79,27 +80,20 @@ bool ClearSight::Clear(const Group& g, const View& view) const {
   return along + spread < -slack || along - spread > view.targetDepth + slack;
 }
 
-bool ClearSight::InTheWay(const Group& g, const View& view) const {
-  engine::Bounds wide = g.bounds;
-  wide.extents += glm::vec3(sightMargin);
-  if (SegmentHits(view.eye, view.target, wide)) return true;
-  // In the picture and not beyond the target: with the racer ahead, that is
-  // what the camera is about to pass through (the gate pair the racer is
-  // taking, both panels of it), however it lies in the picture.
-  const glm::vec3 lo = g.bounds.min(), hi = g.bounds.max();
+bool ClearSight::InSlice(const engine::Bounds& box, const View& view, float depth) {
+  const glm::vec3 lo = box.min(), hi = box.max();
   glm::vec3 corner[8];
   for (int i = 0; i < 8; ++i) {
     const glm::vec3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
     const glm::vec3 d = p - view.eye;
     corner[i] = {glm::dot(d, view.right), glm::dot(d, view.up), glm::dot(d, view.forward)};
   }
-  // Separating planes of the slice from the lens to the target's depth.
+  // Separating planes of the slice from the lens to `depth`.
   auto allOutside = [&](auto outside) {
     for (const glm::vec3& c : corner)
       if (!outside(c)) return false;
     return true;
   };
-  const float depth = view.targetDepth;
   if (allOutside([&](glm::vec3 c) { return c.z < 0; })) return false;
   if (allOutside([&](glm::vec3 c) { return c.z > depth; })) return false;
   if (allOutside([&](glm::vec3 c) { return c.x > c.z * view.tanHalfWidth; })) return false;
@@ -107,6 +101,33 @@ bool ClearSight::InTheWay(const Group& g, const View& view) const {
   if (allOutside([&](glm::vec3 c) { return c.y > c.z * view.tanHalfHeight; })) return false;
   if (allOutside([&](glm::vec3 c) { return -c.y > c.z * view.tanHalfHeight; })) return false;
   return true;
+}
+
+bool ClearSight::InTheWay(const Group& g, const View& view) const {
+  engine::Bounds wide = g.bounds;
+  wide.extents += glm::vec3(sightMargin);
+  if (SegmentHits(view.eye, view.target, wide)) return true;
+  // In the picture and not beyond the target: with the racer ahead, that is
+  // what the camera is about to pass through (the gate pair the racer is
+  // taking, both panels of it), however it lies in the picture.
+  return InSlice(g.bounds, view, view.targetDepth);
+}
+
+bool ClearSight::Covers(const engine::Bounds& piece, const View& view) const {
+  engine::Bounds wide = piece;
+  wide.extents += glm::vec3(sightMargin);
+  // Across the line of sight the piece hides the racer; in the nearer half
+  // of the way there it fills the picture wherever it flies.
+  return SegmentHits(view.eye, view.target, wide) || InSlice(piece, view, view.racerDepth * 0.5f);
+}
+
+void ClearSight::KeepPiecesClear(const View* view) const {
+  for (Debris* debris : engine::FindObjectsOfType<Debris>())
+    for (engine::Ref<engine::Renderer>& piece : debris->pieces)
+      if (engine::Renderer* r = piece.Get()) {
+        const engine::RenderBounds b = r->WorldBounds();
+        r->visible = !view || !Covers(engine::Bounds::FromMinMax(b.center - b.extents, b.center + b.extents), *view);
+      }
 }
 
 void ClearSight::Hide(Group& g) {
@@ -138,6 +159,7 @@ void ClearSight::OnLateFrame() {
   if (!look) {
     for (Group& g : groups)
       if (g.hidden) Show(g);
+    KeepPiecesClear(nullptr);
     return;
   }
   engine::Transform& eye = transform();
@@ -165,7 +187,8 @@ void ClearSight::OnLateFrame() {
   view.up = eye.rotation() * glm::vec3(0, 1, 0);
   // A little past the target: the piece the racer is driving through goes
   // as the racer meets it, not once the camera is in it.
-  view.targetDepth = glm::dot(target - view.eye, view.forward) + reach;
+  view.racerDepth = glm::dot(target - view.eye, view.forward);
+  view.targetDepth = view.racerDepth + reach;
   float fieldOfView = 60.0f, aspect = 9.0f / 16.0f;
   if (const auto* lens = GetComponent<engine::Camera>()) {
     fieldOfView = lens->fieldOfView;
@@ -183,6 +206,7 @@ void ClearSight::OnLateFrame() {
     if (inTheWay && !g.hidden) Hide(g);
     else if (!inTheWay && g.hidden) Show(g);
   }
+  KeepPiecesClear(&view);
 }
 
 bool ClearSight::IsHidden(const HideObjects& marker) const {

@@ -6,6 +6,9 @@
 //     stand in the picture no farther than just beyond the target (what the
 //     racer is driving through and the camera is about to pass through), are moved to the hidden layer that the camera leaves
 //     out, and put back on their own layers once they are clear;
+//   - the loose pieces of a broken wall are not drawn while they cross the
+//     line of sight or fly in the nearer half of the way to the target
+//     (only drawing changes: they still collide);
 //   - the camera is kept out of solid scenery: seen from the target, a
 //     camera behind a collider of `solidLayers` (barriers, the roof over the
 //     road, the run-out's end) comes forward to just short of it.
@@ -53,9 +56,14 @@ class ClearSight : public engine::Component {
   void Collect();
   struct View {
     glm::vec3 eye, target, forward, right, up;
-    float targetDepth = 0, tanHalfWidth = 0, tanHalfHeight = 0;
+    float racerDepth = 0, targetDepth = 0, tanHalfWidth = 0, tanHalfHeight = 0;
   };
+  // Whether a box reaches into the picture's slice from the lens to `depth`.
+  static bool InSlice(const engine::Bounds& box, const View& view, float depth);
   bool InTheWay(const Group& g, const View& view) const;
+  bool Covers(const engine::Bounds& piece, const View& view) const;
+  // Without a view (nothing followed) every piece is drawn.
+  void KeepPiecesClear(const View* view) const;
   // Certainly not in the way: a cheap look that InTheWay would agree with.
   bool Clear(const Group& g, const View& view) const;
   void Hide(Group& g);

@@ -11,6 +11,8 @@
 #include "engine/core/Template.h"
 #include "engine/physics/Physics.h"
 #include "game/presentation/HideObjects.h"
+#include "engine/render/Renderer.h"
+#include "game/track/Debris.h"
 
 namespace {
 
@@ -90,6 +92,40 @@ TEST_F(ClearSightTest, APieceWellBeyondTheRacerStaysInView) {
   Find("Chase")->GetComponent<engine::VirtualCamera>()->lookAt = nullptr;
   eng.RunFrames(2);
   EXPECT_EQ(sight->HiddenCount(), 0);
+}
+
+TEST_F(ClearSightTest, BrokenWallPiecesAreNotDrawnWhileTheyCoverTheRacer) {
+  // The racer at z 20 seen from about (0, 5, 14): a piece across the line of
+  // sight, one wide of it in the nearer half of the way, one beyond the racer.
+  engine::GameObject* rubble = eng.CreateObject("Rubble");
+  struct Case { const char* name; glm::vec3 at, scale; bool drawn; };
+  const Case cases[] = {{"Across", {0, 3, 17}, {1, 1, 1}, false},
+                        {"Near", {1.4f, 3.9f, 16}, {1.6f, 1, 1}, false},
+                        {"Wide", {6, 1, 19}, {1, 1, 1}, true},
+                        {"Beyond", {0, 1, 26}, {1, 1, 1}, true}};
+  Debris* debris = rubble->AddComponent<Debris>();
+  for (const Case& c : cases) {
+    engine::GameObject* piece = eng.CreateObject(c.name, &rubble->transform());
+    piece->transform().SetPosition(c.at);
+    piece->transform().SetLocalScale(c.scale);
+    debris->pieces.push_back(piece->AddComponent<engine::MeshRenderer>());
+  }
+  eng.RunFrames(3);
+  for (const Case& c : cases) EXPECT_EQ(Find(c.name)->GetComponent<engine::Renderer>()->visible, c.drawn) << c.name;
+
+  // Nothing followed: every piece is drawn.
+  Find("Chase")->GetComponent<engine::VirtualCamera>()->lookAt = nullptr;
+  eng.RunFrames(2);
+  for (const Case& c : cases) EXPECT_TRUE(Find(c.name)->GetComponent<engine::Renderer>()->visible) << c.name;
+
+  // Followed again, then the record goes once its watch is over: the pieces
+  // it had hidden are drawn again (and they stay, physics and all).
+  Find("Chase")->GetComponent<engine::VirtualCamera>()->lookAt = &Find("Racer")->transform();
+  eng.RunFrames(2);
+  ASSERT_FALSE(Find("Across")->GetComponent<engine::Renderer>()->visible);
+  eng.RunFrames(static_cast<int>(debris->watch / 0.02f) + 2);
+  EXPECT_EQ(rubble->GetComponent<Debris>(), nullptr);
+  for (const Case& c : cases) EXPECT_TRUE(Find(c.name)->GetComponent<engine::Renderer>()->visible) << c.name;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "game/track/ExplodeOnImpact.h"
 #include "game/track/Obstacle.h"
 #include "game/track/Wall.h"
+#include "game/track/Debris.h"
+#include "engine/render/Renderer.h"
 
 namespace racetest {
 namespace {
@@ -67,6 +69,7 @@ class WallTest : public TrackTest {
       engine::GameObject* piece = eng.CreateObject("Piece", &wall->transform());
       piece->transform().SetPosition({-1.0f + i, 0, 5.5f});
       piece->AddComponent<engine::BoxCollider>()->SetSize({0.9f, 0.9f, 0.5f});
+      piece->AddComponent<engine::MeshRenderer>();
       auto* rb = piece->AddComponent<engine::Rigidbody>();
       rb->SetKinematic(true);
       pieces.push_back(rb);
@@ -95,6 +98,10 @@ TEST_F(WallTest, ARacerBreaksItOnceAndThePiecesStay) {
   EXPECT_EQ(eng.FindObjectByName("Wall")->GetComponent<Wall>(), nullptr);
   EXPECT_NE(eng.FindObjectByName("Wall"), nullptr);
   for (auto& p : pieces) EXPECT_TRUE(p.Alive());
+  // The camera is told which pieces fly about, to keep them off the racer.
+  const Debris* debris = eng.FindObjectByName("Wall")->GetComponent<Debris>();
+  ASSERT_NE(debris, nullptr);
+  EXPECT_EQ(debris->pieces.size(), 3u);
 }
 
 TEST_F(WallTest, AnExplodingProjectileBreaksItToo) {
