@@ -5,8 +5,9 @@
 // with the server gone (the service worker's copy), a reload that continues
 // at the saved stage, a new build taken up at the next start with the stage
 // kept, one game for two tabs (the second takes over, the first cannot
-// save), and the failures a player can meet (a download that fails, then
-// works on Retry; no WebGL 2; storage refused).
+// save; a tab that does not answer loses the game by force), and the
+// failures a player can meet (a download that fails, then works on Retry;
+// no WebGL 2; storage refused).
 //
 //   node tests/web/browser-test.mjs       (bash scripts/web.sh --test builds first)
 //
@@ -434,6 +435,42 @@ async function main() {
     await second.reload({ waitUntil: 'load' });
     const later = await until(second, 'the level in the second tab', () => window.racer.level && window.racer, 60000);
     check('progress never goes back', later.stage === result.stage, `stage ${later.stage}, saved ${result.stage}`);
+
+    // A tab that does not answer (frozen in the background, its script
+    // stopped): the next tab asks, waits, then takes the game by force; the
+    // frozen tab, once it runs again, stops and cannot save over it.
+    await until(second, 'the saves in IndexedDB', () => window.racer.storage === 'indexeddb' && !window.racer.syncing, 20000);
+    const frozen = await second.target().createCDPSession();
+    await frozen.send('Debugger.enable');
+    await frozen.send('Debugger.pause');
+    const third = await browser.newPage();
+    await third.setViewport(PHONE);
+    watch(third, 'third tab');
+    await third.goto(url, { waitUntil: 'load' });
+    await until(third, 'the third tab to see the game elsewhere', () => window.racer.state === 'elsewhere', 20000);
+    const asked = Date.now();
+    await press(third, 'Play here instead');
+    const forced = await until(third, 'the third tab to take the game by force', () => window.racer.frames > 0 && window.racer.level && window.racer, 60000);
+    const waitedMs = Date.now() - asked;
+    await frozen.send('Debugger.resume');
+    await frozen.detach();
+    const woke = await until(second, 'the woken tab to stop', () => window.racer.state === 'moved', 20000)
+      .then(() => coverOf(second), () => coverOf(second));
+    const stale = await second.evaluate(async () => {
+      const before = window.racer.refused;
+      FS.writeFile('/data/from-the-frozen-tab', 'stale');
+      Module.persistentDataChanged();
+      const end = Date.now() + 5000;
+      while (window.racer.refused === before && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
+      return window.racer.refused - before;
+    });
+    const thirdFiles = await savedFiles(third);
+    check('a tab that does not answer loses the game after the wait and cannot save when it wakes',
+      forced.stage === result.stage && waitedMs >= 7000 && woke.state === 'moved' && stale > 0 &&
+      !thirdFiles.includes('/data/from-the-frozen-tab') && filesBefore.every((f) => thirdFiles.includes(f)),
+      `taken after ${(waitedMs / 1000).toFixed(1)} s at stage ${forced.stage}; woken tab ${woke.state}, ` +
+      `${stale} copies refused; saved: ${thirdFiles.join(' ')}`);
+    await third.close();
     await second.close();
     check('no page errors', errors.length === 0, errors.slice(0, 3).join(' | '));
 
