@@ -89,6 +89,7 @@ PhysicsWorldImpl::PhysicsWorldImpl() {
   // same, races come out alike, and the solver is the largest part of a step.
   // Turning off split impulses won nothing measurable and is left on.
   world.getSolverInfo().m_numIterations = 5;
+  gDeactivationTime = kStillBeforeSleep;  // Bullet's, for every world: the props' rule
   scratch.contacts.reserve(16);
 }
 
@@ -172,9 +173,9 @@ void PhysicsWorldImpl::PrepareStep(float dt) {
     BodyState& b = *bp;
     if (!b.inWorld) continue;
     if (b.quickRest) {
-      // Bullet lets a still body sleep once this has counted up to its
-      // global two seconds; starting the count here leaves half a second.
-      if (!b.rb->isKinematic_) b.body->setDeactivationTime(1.5f);
+      // Bullet lets a still body sleep once this has counted up to
+      // kStillBeforeSleep; starting the count here shortens the wait.
+      if (!b.rb->isKinematic_) b.body->setDeactivationTime(kStillBeforeSleep - kFreshStillBeforeSleep);
       b.quickRest = false;
     }
     Rigidbody& rb = *b.rb;

@@ -64,7 +64,7 @@ void PhysicsWorldImpl::Release(BodyState& b) {
     // two seconds each time a racer comes within reach.
     const float still = b.heldStill + static_cast<float>(steps - b.heldAtStep) * lastDt;
     b.body->setDeactivationTime(still);
-    if (still > 1.5f) b.quickRest = false;  // past where a fresh prop's count starts
+    if (still > kStillBeforeSleep - kFreshStillBeforeSleep) b.quickRest = false;  // past where a fresh prop's count starts
   }
   NotePose(b);
 }

@@ -105,7 +105,7 @@ void PhysicsWorldImpl::AddBody(Rigidbody& rb) {
   feed.Watch(rb.transform());
   ApplySleepPolicy(*s);
   // A prop that starts out at rest (a level's crates, a barricade's boxes)
-  // may sleep after half a second of stillness rather than two: a level of
+  // may sleep sooner than one come to rest (kFreshStillBeforeSleep): a level of
   // loose props would otherwise be simulated whole for its first seconds.
   // One placed in the air moves at once and is not held back.
   s->quickRest = rb.sleepWhenResting_ && !rb.isKinematic_;

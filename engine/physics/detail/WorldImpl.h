@@ -282,6 +282,13 @@ inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 
+// Seconds a resting prop stands still before it sleeps, and what is left of
+// them for one made at rest. Bullet's own two seconds kept a level's knocked
+// crates simulated at rest for longer than most of them had moved: four in
+// five awake crates per step were below the sleep thresholds, waiting.
+constexpr float kStillBeforeSleep = 0.75f;
+constexpr float kFreshStillBeforeSleep = 0.5f;
+
 // Pose syncs a kinematic body must find it unmoved before it is put to sleep.
 constexpr int kKinematicRestSyncs = 25;
 

@@ -25,6 +25,9 @@ TEST_F(SleepTest, RestingPropsSleepDrivenBodiesNever) {
   eng.RunFor(0.2f);
   EXPECT_FALSE(prop->IsSleeping());
   EXPECT_GT(prop->transform().position().z, 0.3f);
+  // Come to rest again, it sleeps within a second rather than Bullet's two.
+  eng.RunFor(1.6f);
+  EXPECT_TRUE(prop->IsSleeping());
 }
 
 TEST_F(SleepTest, APropPlacedAtRestSleepsSoonAndOneInTheAirLandsFirst) {
