@@ -53,8 +53,21 @@ std::string FindContent(const Options& o) {
   return RACER_SOURCE_CONTENT_DIR;
 }
 
-int CheckContent(const std::string& root) {
-  int errors = engine::content::CheckAll(root, std::cout);
+int CheckContent(const std::string& root, bool record) {
+  int errors = 0;
+  if (!record) {
+    errors = engine::content::CheckAll(root, std::cout);
+  } else if (const std::filesystem::path file = engine::content::BuildRecord(); file.empty()) {
+    std::fprintf(stderr, "racer: this program cannot name itself, so a pass cannot be noted beside it\n");
+    return 1;
+  } else {
+    try {
+      errors = engine::content::CheckAndRecord(root, std::cout, file);
+    } catch (const engine::FileAccessError& e) {
+      std::fprintf(stderr, "racer: the content passed, but the pass is not noted: %s\n", e.what());
+      return 1;
+    }
+  }
   if (errors == 0) std::printf("content ok: %s\n", root.c_str());
   else std::printf("%d content error%s\n", errors, errors == 1 ? "" : "s");
   return errors == 0 ? 0 : 1;
@@ -70,7 +83,8 @@ std::filesystem::path CheckRecord() { return engine::PersistentData::Directory()
 // once the data folder is the game's.
 bool ContentIsPlayable(const std::string& root, std::string& pass) {
   std::ostringstream report;
-  const engine::content::StartCheck check = engine::content::CheckForStart(root, report, CheckRecord());
+  const engine::content::StartCheck check =
+      engine::content::CheckForStart(root, report, CheckRecord(), engine::content::BuildRecord());
   pass = check.pass;
   if (check.errors == 0) return true;
   std::fprintf(stderr, "%sracer: the content in %s has %d error%s (listed above); not starting\n", report.str().c_str(),
@@ -130,7 +144,7 @@ int Run(const Options& o) {
     return MergeStats(o);
   }
   std::string content = FindContent(o);
-  if (o.checkContent) return CheckContent(content);
+  if (o.checkContent) return CheckContent(content, o.recordCheck);
   if (!o.dataDir.empty()) engine::PersistentData::SetDirectory(o.dataDir);
   std::string pass;
   if (!ContentIsPlayable(content, pass)) return 1;

@@ -47,6 +47,9 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
   cli.add_option("--frames", o.frames, "Frames to render before the screenshot, " + range(1, kMaxFrames) + " (default 60)")
       ->check(WholeNumber(1, kMaxFrames));
   cli.add_flag("--check-content", o.checkContent, "Load every scene and template, report every error");
+  auto* recordOpt = cli.add_flag("--record-check", o.recordCheck,
+                                 "With --check-content: when the content passes, note it beside the program, so "
+                                 "that this build's starts on the same content skip the check (the build does this)");
   cli.add_option("--content", o.contentDir, "The content folder (default: the one the game was built with)");
   // The window's sound, input and pacing.
   cli.add_flag("--mute", o.mute, "No sound this run (the saved volumes stay as they are)");
@@ -171,6 +174,10 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
                    renderScale.c_str(), kSeeHelp);
       return 2;
     }
+  }
+  if (*recordOpt && !o.checkContent) {
+    std::fprintf(stderr, "racer: --record-check is for --check-content\n");
+    return 2;
   }
   if (*jobsOpt && !*statsOpt) {
     std::fprintf(stderr, "racer: --jobs is for --stats\n");

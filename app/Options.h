@@ -17,6 +17,7 @@ struct Options {
   std::string screenshot;              // write frame `frames` as PNG and exit
   int frames = 0;
   bool checkContent = false;
+  bool recordCheck = false;            // with checkContent: a pass is noted beside the program (the build does this)
   std::string contentDir;              // where content/ is; empty: next to the executable or the source tree
   float frameTime = 1.0f / 60.0f;      // fixed frame time of headless runs
 

@@ -316,7 +316,8 @@ std::vector<std::string> ReadPasses(const fs::path& record) {
 
 }  // namespace
 
-StartCheck CheckForStart(const std::string& contentRoot, std::ostream& report, const fs::path& record) {
+StartCheck CheckForStart(const std::string& contentRoot, std::ostream& report, const fs::path& record,
+                         const fs::path& buildRecord) {
   StartCheck result;
   // What an earlier start in this process loaded may be of other bytes.
   std::erase_if(Checked(), [&](const auto& e) { return e.first.starts_with(contentRoot + "/"); });
@@ -324,8 +325,12 @@ StartCheck CheckForStart(const std::string& contentRoot, std::ostream& report, c
   const std::uint64_t stamps = build.empty() ? 0 : Stamps(contentRoot);
   const std::string pass = build.empty() ? std::string() : Fingerprint(contentRoot) + " " + build;
   if (!pass.empty()) {
-    const std::vector<std::string> passes = ReadPasses(record);
-    if (std::find(passes.begin(), passes.end(), pass) != passes.end()) {
+    auto passedIn = [&pass](const fs::path& file) {
+      if (file.empty()) return false;
+      const std::vector<std::string> passes = ReadPasses(file);
+      return std::find(passes.begin(), passes.end(), pass) != passes.end();
+    };
+    if (passedIn(buildRecord) || passedIn(record)) {
       // Read afresh as they are played, as a check would have read them.
       Assets::ClearCache();
       Trusted()[contentRoot] = stamps;
@@ -339,6 +344,24 @@ StartCheck CheckForStart(const std::string& contentRoot, std::ostream& report, c
   // if they are still those bytes.
   if (result.errors == 0 && !pass.empty() && Stamps(contentRoot) == stamps) result.pass = pass;
   return result;
+}
+
+int CheckAndRecord(const std::string& contentRoot, std::ostream& report, const fs::path& record) {
+  const std::string build = BuildIdentity();
+  const std::uint64_t stamps = Stamps(contentRoot);
+  const std::string pass = Fingerprint(contentRoot) + " " + build;
+  const int errors = CheckAll(contentRoot, report);
+  // As at a start: the pass counts only for the bytes the check read.
+  if (errors == 0 && !build.empty() && Stamps(contentRoot) == stamps) RememberPass(record, pass);
+  return errors;
+}
+
+fs::path BuildRecord() {
+  if (BuildIdentity().empty()) return {};
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return program.parent_path() / "content-check.json";
 }
 
 void RememberPass(const fs::path& record, const std::string& pass) {

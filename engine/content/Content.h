@@ -50,11 +50,24 @@ struct StartCheck {
   bool remembered = false;  // passed before: nothing was checked now
   std::string pass;         // for RememberPass when the check passed now; empty otherwise
 };
-StartCheck CheckForStart(const std::string& contentRoot, std::ostream& report, const std::filesystem::path& record);
+// Passes in `buildRecord` (the one the build left beside the program, see
+// CheckAndRecord) count as passes in `record`; it is only read.
+StartCheck CheckForStart(const std::string& contentRoot, std::ostream& report, const std::filesystem::path& record,
+                         const std::filesystem::path& buildRecord = {});
 // Adds a pass to the record, written whole the safe way (the record keeps
 // the last few: switching between two content folders checks neither
 // again). FileAccessError when the folder does not take it.
 void RememberPass(const std::filesystem::path& record, const std::string& pass);
+
+// For the build, once the program is linked: checks all content as CheckAll
+// does and, when it passes, adds the pass to `record` as a start of this
+// program would, so that no player's first start pays for the check of
+// content the build already checked. The content is still hashed at every
+// start: edited content is checked again. Returns the number of errors.
+int CheckAndRecord(const std::string& contentRoot, std::ostream& report, const std::filesystem::path& record);
+// Where the build leaves that record: beside the program file. Empty where
+// the program file cannot be looked at (the browser).
+std::filesystem::path BuildRecord();
 
 // For tools and fuzzing: one scene or template given as text, read and
 // checked exactly as CheckAll checks the file at `path` (the other files it

@@ -34,6 +34,7 @@ TEST(CommandLine, WrongValuesAndImpossibleRunsAreRefusedClearly) {
       {{"--level", "2147483648", "--headless"}, 2, "--level wants a whole number from 0 to 2147483647"},
       {{"--frames", "0", "--screenshot", "x.png"}, 2, "--frames wants a whole number from 1 to 1000000"},
       {{"--frames", "10"}, 2, "racer: --frames is for --screenshot"},
+      {{"--record-check", "--headless"}, 2, "racer: --record-check is for --check-content"},
       // It would render windowed for ever.
       {{"--screenshot", ""}, 2, "--screenshot needs a value, not an empty one"},
       // It would play on the player's real save.

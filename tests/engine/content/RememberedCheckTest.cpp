@@ -39,9 +39,9 @@ struct Start {
   std::string report;
 };
 
-Start CheckForStart(const content_test::TempContent& c, const fs::path& record) {
+Start CheckForStart(const content_test::TempContent& c, const fs::path& record, const fs::path& built = {}) {
   std::ostringstream report;
-  Start s{engine::content::CheckForStart(c.Root(), report, record), {}};
+  Start s{engine::content::CheckForStart(c.Root(), report, record, built), {}};
   s.report = report.str();
   return s;
 }
@@ -98,6 +98,33 @@ TEST(RememberedCheck, ADamagedRecordRemembersNothing) {
     EXPECT_TRUE(CheckForStart(c, record).check.remembered) << damage;
   }
   fs::remove_all(record.parent_path());
+}
+
+// The build checks the content once the program is linked; a first start
+// on those bytes then trusts the build's note and writes none of its own,
+// and edited content is checked at the start all the same.
+TEST(RememberedCheck, TheBuildsPassIsTrustedOnlyForTheBytesItChecked) {
+  content_test::TempContent c;
+  WritePlayable(c);
+  const fs::path record = RecordIn(c);
+  const fs::path built = fs::path(c.Root() + "-program") / "content-check.json";
+  std::ostringstream report;
+  ASSERT_EQ(engine::content::CheckAndRecord(c.Root(), report, built), 0) << report.str();
+  ASSERT_TRUE(fs::exists(built));
+
+  Start first = CheckForStart(c, record, built);
+  EXPECT_TRUE(first.check.remembered);
+  EXPECT_TRUE(first.check.pass.empty() && !fs::exists(record)) << "nothing of its own to remember";
+
+  c.Write("scenes/Level.scene.json", kBrokenLevel);
+  Start broken = CheckForStart(c, record, built);
+  EXPECT_FALSE(broken.check.remembered);
+  EXPECT_NE(broken.report.find("field 'sise'"), std::string::npos) << broken.report;
+  // Nor does the build note content that does not pass.
+  std::ostringstream again;
+  EXPECT_EQ(engine::content::CheckAndRecord(c.Root(), again, built), 1);
+  EXPECT_FALSE(CheckForStart(c, record, built).check.remembered);
+  fs::remove_all(built.parent_path());
 }
 
 // Trusted content is read when played; a file written while the game runs
