@@ -189,6 +189,16 @@ int FaultInjection::Rename(const char* from, const char* to) {
   return result;
 }
 
+int FaultInjection::Link(const char* from, const char* to) {
+  if (Injected(Call::Link, from, to)) return -1;
+  if (!Point()) return -1;
+  Track(from);
+  Track(to);
+  const int result = FileSystemCalls::Link(from, to);
+  if (result == 0) entries_[to] = entries_[from];
+  return result;
+}
+
 int FaultInjection::Unlink(const char* path) {
   if (Injected(Call::Unlink, path)) return -1;
   if (!Point()) return -1;

@@ -11,7 +11,7 @@
 //
 // Points are the calls that change what is on the disk, in the order made:
 // creating or opening a file for writing, each write, each sync of a file,
-// a truncation, each rename, unlink and folder creation, each sync of a
+// a truncation, each rename, link, unlink and folder creation, each sync of a
 // folder. CrashAt(n) stops the process just before point n: the call fails,
 // and so does every later change, as if the process were gone. With a power
 // cut the disk then keeps only what was synced: file bytes written since the
@@ -40,7 +40,7 @@ class SimulatedCrash : public std::exception {
 
 class FaultInjection : public FileSystemCalls {
  public:
-  enum class Call { Open, Write, Sync, Truncate, Rename, Unlink, MakeDirectory, SyncDirectory };
+  enum class Call { Open, Write, Sync, Truncate, Rename, Link, Unlink, MakeDirectory, SyncDirectory };
   enum class PowerCut { Stop, LoseUnsynced, TruncateUnsynced, GarbleUnsynced };
 
   FaultInjection();  // installs itself
@@ -49,7 +49,7 @@ class FaultInjection : public FileSystemCalls {
   FaultInjection& operator=(const FaultInjection&) = delete;
 
   // Calls of kind `call` on paths containing `pathPart` (for calls on an
-  // open file: the path it was opened with; Rename: either path) fail with
+  // open file: the path it was opened with; Rename and Link: either path) fail with
   // `error`, from the `from`-th such call (0-based) on, `count` times (-1:
   // every time). Open fails only when it would create or write.
   void Fail(Call call, int error, std::string pathPart = {}, int from = 0, int count = -1);
@@ -69,6 +69,7 @@ class FaultInjection : public FileSystemCalls {
   int Close(int fd) override;
   int Truncate(int fd, off_t size) override;
   int Rename(const char* from, const char* to) override;
+  int Link(const char* from, const char* to) override;
   int Unlink(const char* path) override;
   int MakeDirectory(const char* path, mode_t mode) override;
   int SyncDirectory(const char* path) override;

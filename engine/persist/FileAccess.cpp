@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "engine/persist/FileSystemCalls.h"
 #include "engine/persist/PersistErrors.h"
@@ -67,10 +69,23 @@ std::optional<int> OpenRegularForReading(const std::filesystem::path& path, off_
   return fd.release();
 }
 
+// Folders whose sync waits for the end of the outermost Together.
+struct Waiting {
+  int depth = 0;
+  std::vector<std::filesystem::path> folders;
+};
+thread_local Waiting t_waiting;
+
 // The rename itself is only durable once the folder's entry is on the disk.
-void SyncDirectory(const std::filesystem::path& directory) {
+void SyncDirectoryNow(const std::filesystem::path& directory) {
   // Some file systems refuse to sync a folder; the data itself is synced.
   Calls().SyncDirectory(directory.empty() ? "." : directory.c_str());
+}
+
+void SyncDirectory(const std::filesystem::path& directory) {
+  if (t_waiting.depth == 0) return SyncDirectoryNow(directory);
+  if (std::find(t_waiting.folders.begin(), t_waiting.folders.end(), directory) == t_waiting.folders.end())
+    t_waiting.folders.push_back(directory);
 }
 
 }  // namespace
@@ -158,6 +173,32 @@ void FileAccess::WriteAtomically(const std::filesystem::path& path, std::string_
   SyncDirectory(path.parent_path());
 }
 
+FileAccess::Together::Together() { ++t_waiting.depth; }
+
+FileAccess::Together::~Together() {
+  if (--t_waiting.depth > 0) return;
+  std::vector<std::filesystem::path> folders = std::move(t_waiting.folders);
+  t_waiting.folders.clear();
+  for (const std::filesystem::path& f : folders) SyncDirectoryNow(f);
+}
+
+bool FileAccess::LinkAtomically(const std::filesystem::path& file, const std::filesystem::path& copy) {
+  struct stat st {};
+  if (::lstat(copy.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw FileAccessError(copy.string(), "not a regular file: not replaced");
+  const std::string temp = TemporaryPathFor(copy);
+  if (Calls().Unlink(temp.c_str()) != 0 && errno != ENOENT) Fail(temp, "cannot remove the old temporary file", errno);
+  // Whatever the reason (no hard links on this disk, a full folder), the
+  // caller still has the bytes to write.
+  if (Calls().Link(file.c_str(), temp.c_str()) != 0) return false;
+  if (Calls().Rename(temp.c_str(), copy.c_str()) != 0) {
+    int error = errno;
+    Calls().Unlink(temp.c_str());
+    Fail(copy, "cannot replace", error);
+  }
+  return true;
+}
+
 void FileAccess::Append(const std::filesystem::path& path, std::string_view bytes) {
   CreateDirectories(path.parent_path());
   Fd fd(Calls().Open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666));
@@ -181,7 +222,7 @@ std::filesystem::path FileAccess::MoveAside(const std::filesystem::path& path, c
   std::filesystem::path target = path.string() + tag;
   for (int n = 2; Exists(target); ++n) target = path.string() + tag + "-" + std::to_string(n);
   if (Calls().Rename(path.c_str(), target.c_str()) != 0) Fail(path, "cannot move aside", errno);
-  SyncDirectory(path.parent_path());
+  SyncDirectoryNow(path.parent_path());
   return target;
 }
 

@@ -39,6 +39,16 @@ class FileAccess {
   // is a FileAccessError and stays as it is. Whenever this throws, the file
   // holds what it held and no temporary file is left.
   static void WriteAtomically(const std::filesystem::path& path, std::string_view bytes);
+  // Makes `copy` a second name of `file` as it is now, so that `copy` keeps
+  // these bytes once `file` is replaced (WriteAtomically gives it a new
+  // file, never writes into this one): a backup without writing the bytes
+  // again or syncing them, as they are the ones on the disk already. `copy`
+  // is replaced whole, as by WriteAtomically, but its folder is not synced:
+  // the WriteAtomically in the same folder that follows does that, and until
+  // then a power cut leaves the copy that was there. False, and nothing
+  // changed, where the file system has no second names (the caller writes
+  // the bytes instead); FileAccessError when `copy` cannot be replaced.
+  static bool LinkAtomically(const std::filesystem::path& file, const std::filesystem::path& copy);
   // Appends at the end of the file (created if missing, folder too); the bytes
   // have reached the operating system when this returns.
   static void Append(const std::filesystem::path& path, std::string_view bytes);
@@ -49,6 +59,20 @@ class FileAccess {
   static std::filesystem::path MoveAside(const std::filesystem::path& path, const std::string& tag);
   static void CreateDirectories(const std::filesystem::path& directory);
   static std::string TemporaryPathFor(const std::filesystem::path& path);
+
+  // Files written together, as one change: while one of these lives (on
+  // this thread), WriteAtomically leaves the folder's sync to it, and each
+  // folder written in is synced once, when the outermost one ends. Until
+  // then a power cut leaves each of those files whole, as it was before or
+  // as written; after it, all as written. A race's end writes the save and
+  // its recordings so.
+  class Together {
+   public:
+    Together();
+    ~Together();
+    Together(const Together&) = delete;
+    Together& operator=(const Together&) = delete;
+  };
 
   // A regular file open for reading in pieces, for files too large to read
   // whole (event queues). Same rules as ReadAll.

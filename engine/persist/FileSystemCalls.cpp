@@ -41,6 +41,7 @@ int FileSystemCalls::Sync(int fd) { return ::fsync(fd); }
 int FileSystemCalls::Close(int fd) { return ::close(fd); }
 int FileSystemCalls::Truncate(int fd, off_t size) { return Changed(::ftruncate(fd, size)); }
 int FileSystemCalls::Rename(const char* from, const char* to) { return Changed(::rename(from, to)); }
+int FileSystemCalls::Link(const char* from, const char* to) { return Changed(::link(from, to)); }
 int FileSystemCalls::Unlink(const char* path) { return Changed(::unlink(path)); }
 int FileSystemCalls::MakeDirectory(const char* path, mode_t mode) { return Changed(::mkdir(path, mode)); }
 

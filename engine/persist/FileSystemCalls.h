@@ -26,6 +26,7 @@ class FileSystemCalls {
   virtual int Close(int fd);
   virtual int Truncate(int fd, off_t size);
   virtual int Rename(const char* from, const char* to);
+  virtual int Link(const char* from, const char* to);  // a second name for the same file
   virtual int Unlink(const char* path);
   virtual int MakeDirectory(const char* path, mode_t mode);
   // The folder's entries on the disk: a rename is durable only after this.

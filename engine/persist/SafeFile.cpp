@@ -83,6 +83,9 @@ SafeFile::Loaded SafeFile::Load() const {
 void SafeFile::Save(std::string_view bytes) const {
   std::string current, problem;
   const State file = Examine(path_, current, problem);
+  // Already on the disk: writing it again would only turn the backup into
+  // a second copy of the same save.
+  if (file == State::Good && current == bytes) return;
   if (file == State::Damaged) {
     std::string why;
     const std::string aside = MoveAsideOrExplain(path_, why);
@@ -103,7 +106,10 @@ void SafeFile::Save(std::string_view bytes) const {
       backupFailure = "the damaged backup " + BackupPath().string() + " cannot be moved aside (" + why + ")";
     } else if (backup != State::Good || old != current) {
       try {
-        FileAccess::WriteAtomically(BackupPath(), current);
+        // The good file's bytes are on the disk already: the backup takes
+        // them by a second name, and the write below syncs the folder for
+        // both. Written out where the disk has no second names.
+        if (!FileAccess::LinkAtomically(path_, BackupPath())) FileAccess::WriteAtomically(BackupPath(), current);
       } catch (const FileAccessError& e) {
         backupFailure = e.what();
       }

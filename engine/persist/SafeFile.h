@@ -9,8 +9,9 @@
 //
 // Writes replace the file whole (FileAccess::WriteAtomically): after a crash
 // or a power cut at any point the file holds the old bytes or the new ones.
-// Before each write the file's current good version is copied to
-// "<file>.bak". A file the validator rejects (damaged, empty, not a regular
+// Before each write the file's current good version becomes "<file>.bak"
+// (a second name of it where the disk allows, else a copy); bytes the file
+// holds already are not written again. A file the validator rejects (damaged, empty, not a regular
 // file) is never overwritten or deleted: it is moved aside as
 // "<file>.damaged-<UTC time>", and if it cannot be moved it stays in place and
 // nothing is written over it.
@@ -55,7 +56,8 @@ class SafeFile {
   // first (a damaged backup is moved aside, not overwritten); a damaged
   // current file is moved aside. Throws FileAccessError when the write fails
   // (the file then holds what it held) or when a damaged file cannot be moved
-  // aside (it is not overwritten).
+  // aside (it is not overwritten). When the good file holds `bytes`
+  // already, nothing is written and the backup stays as it is.
   void Save(std::string_view bytes) const;
 
   // Deletes the file, its backup and a temporary file left by a crash.

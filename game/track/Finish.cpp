@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/persist/FileAccess.h"
 #include "game/foundations/eventbus/EventBus.h"
 #include "game/foundations/views/Singleton.h"
 #include "game/levels/LevelSystem.h"
@@ -18,6 +19,9 @@ void Finish::OnTriggerBegin(engine::Collider& other) {
   if (std::find(players.begin(), players.end(), engine::Ref<Player>(racer)) != players.end()) return;
 
   if (racer->GetComponent<PlayerController>()) {
+    // The save, the recordings and the advert pacing a finish writes reach
+    // the disk as one change: each folder synced once.
+    engine::FileAccess::Together together;
     const auto place = static_cast<std::int32_t>(players.size());
     LevelSystem& levelSystem = Singleton<LevelSystem>::Instance();
     if (place == 0) levelSystem.Win();

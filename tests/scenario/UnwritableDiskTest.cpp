@@ -52,7 +52,8 @@ std::string Warnings(const engine::Log::Capture& log) {
 TEST(UnwritableDisk, TheGamePlaysOnWarnsOnceAndKeepsTheLastGoodSave) {
   const std::vector<Case> cases = {
       {"a read-only folder",
-       {{Call::Open, EROFS}, {Call::Rename, EROFS}, {Call::Unlink, EROFS}, {Call::MakeDirectory, EROFS}},
+       {{Call::Open, EROFS}, {Call::Rename, EROFS}, {Call::Link, EROFS}, {Call::Unlink, EROFS},
+        {Call::MakeDirectory, EROFS}},
        true},
       {"a full disk", {{Call::Write, ENOSPC}}, true},
       {"a disk that fails to sync", {{Call::Sync, EIO}}, false},
