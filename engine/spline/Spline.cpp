@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -82,12 +83,58 @@ glm::vec3 Spline::Curve(float u) const {
   return SegmentOf(points_.list, closed_, i).At(s);
 }
 
+struct Spline::Measured {
+  std::vector<glm::vec3> points;
+  bool closed;
+  std::vector<Sample> table;
+  std::vector<Chunk> chunks;
+  std::vector<Node> nodes;
+};
+
+std::vector<Spline::Measured>& Spline::Kept() {
+  static std::vector<Measured> kept;
+  return kept;
+}
+
+namespace {
+// About two levels' paths (2.5 MB): a race played again, the commonest
+// reload, finds its tables; past it the oldest go.
+constexpr std::size_t kKeptSamples = 1u << 17;
+
+// Bit for bit: the same bits measure the same table (-0 and 0 need not).
+bool SamePoints(const std::vector<glm::vec3>& a, const std::vector<glm::vec3>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(glm::vec3)) == 0);
+}
+}  // namespace
+
 void Spline::Build() const {
   if (built_ && builtEdits_ == points_.edits && builtClosed_ == closed_) return;
   built_ = true;
   builtEdits_ = points_.edits;
   builtClosed_ = closed_;
+  std::vector<Measured>& kept = Kept();
+  for (const Measured& m : kept)
+    if (m.closed == closed_ && SamePoints(m.points, points_.list)) {
+      table_ = m.table;
+      chunks_ = m.chunks;
+      nodes_ = m.nodes;
+      return;
+    }
+  Measure();
+  if (points_.list.size() < 2 || table_.size() > kKeptSamples) return;
+  std::size_t samples = table_.size();
+  for (const Measured& m : kept) samples += m.table.size();
+  while (samples > kKeptSamples) {
+    samples -= kept.front().table.size();
+    kept.erase(kept.begin());
+  }
+  kept.push_back({points_.list, closed_, table_, chunks_, nodes_});
+}
+
+void Spline::Measure() const {
   table_.clear();
+  chunks_.clear();
+  nodes_.clear();
   const int n = static_cast<int>(points_.list.size());
   if (n < 2) return;
   const int segments = closed_ ? n : n - 1;
@@ -109,7 +156,6 @@ void Spline::Build() const {
       table_.push_back({p, length, u});
       prev = p;
     }
-  chunks_.clear();
   const auto last = static_cast<std::uint32_t>(table_.size() - 1);
   for (std::uint32_t first = 0; first < last; first += kChunk) {
     Chunk c{};
@@ -125,7 +171,6 @@ void Spline::Build() const {
       c.radius = std::max(c.radius, glm::distance(c.center, table_[i].position));
     chunks_.push_back(c);
   }
-  nodes_.clear();
   nodes_.reserve(chunks_.size() * 2);
   BuildNode(0, static_cast<std::uint32_t>(chunks_.size()));
 }

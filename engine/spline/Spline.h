@@ -90,6 +90,11 @@ class Spline final : public Component {
     std::uint32_t left = 0, right = 0;  // children; 0 for a single chunk (the root is never a child)
   };
   void Build() const;
+  void Measure() const;
+  // Tables measured in this run, by the points they came from: a level
+  // loaded again, or a path placed twice, is not measured again.
+  struct Measured;
+  static std::vector<Measured>& Kept();
   std::uint32_t BuildNode(std::uint32_t first, std::uint32_t last) const;
   void NearestInNode(const Node& n, glm::vec3 point, float& best2, SplineSample& out) const;
   void NearestInChunk(const Chunk& c, glm::vec3 point, float& best2, SplineSample& out) const;

@@ -157,4 +157,23 @@ TEST_F(SplineTest, PointsSetInContentOrChangedLaterAreUsed) {
   EXPECT_THROW(type->FindField("points")->read(s, engine::Json::parse("[[0,0]]"), ctx), engine::ContentError);
 }
 
+// Tables are kept for other splines through the same points; what one
+// answers must never depend on what was measured before.
+TEST_F(SplineTest, ASplineAnswersAsAFreshOneWhateverWasMeasuredBefore) {
+  const std::vector<glm::vec3> square = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}};
+  Spline* open = Make(square);
+  Spline* closed = Make(square, true);
+  EXPECT_GT(closed->Length(), open->Length() + 5) << "the closing leg is its own";
+  Spline* later = Make({{0, 0, 0}, {0, 0, 3}});
+  EXPECT_NEAR(later->Length(), 3, 1e-3f);
+  later->SetPoints(square);
+  EXPECT_EQ(later->Length(), open->Length());
+  EXPECT_EQ(later->Project({4, 0, 7}).position, open->Project({4, 0, 7}).position);
+  // Emptied: nothing of the old table answers.
+  later->SetPoints({});
+  later->transform().SetPosition({1, 2, 3});
+  EXPECT_NEAR(later->Project({1, 2, 5}).distance, 2, 1e-5f);
+  EXPECT_EQ(later->Length(), 0);
+}
+
 }  // namespace
