@@ -170,6 +170,7 @@ std::vector<RaycastHit> Cast(glm::vec3 origin, glm::vec3 direction, float maxDis
   const btVector3 to = ToBt(origin + d * reach);
   cb.from = ToBt(origin);
   cb.delta = to - cb.from;
+  w->BringInAlong(cb.from, to);
   w->world.rayTest(cb.from, to, cb);
   for (auto& h : cb.hits) {
     RaycastHit hit;
@@ -225,6 +226,7 @@ std::vector<Collider*> Physics::OverlapSphere(glm::vec3 center, float radius, un
   PhysicsWorldImpl* w = WorldForQuery();
   if (!w) return out;
   AabbCollector cb;
+  w->BringIn(ToBt(center - glm::vec3(radius)), ToBt(center + glm::vec3(radius)));
   w->broadphase.aabbTest(ToBt(center - glm::vec3(radius)), ToBt(center + glm::vec3(radius)), cb);
   bool triggers = S().hitTriggers;
   auto test = [&](ColliderState* s) {

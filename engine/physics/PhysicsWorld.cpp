@@ -102,7 +102,7 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
     b->rb->world_ = nullptr;
   }
   for (auto& c : colliders) {
-    if (c->object) world.removeCollisionObject(c->object.get());
+    if (c->object && !c->parked) world.removeCollisionObject(c->object.get());
     c->collider->state_ = nullptr;
     c->collider->world_ = nullptr;
   }
@@ -118,7 +118,7 @@ void PhysicsWorldImpl::ApplySettings() {
   // filtered again, so every object gets a fresh proxy.
   for (ColliderState* s : ownObjects) {
     RefreshEntry(*s);
-    world.refreshBroadphaseProxy(s->object.get());
+    if (!s->parked) world.refreshBroadphaseProxy(s->object.get());
   }
   for (auto& b : bodies) {
     RefreshEntry(*b);
@@ -169,9 +169,8 @@ void PhysicsWorldImpl::SyncForQuery() {
 }
 
 void PhysicsWorldImpl::PrepareStep(float dt) {
-  for (auto& bp : bodies) {
+  for (BodyState* bp : present) {
     BodyState& b = *bp;
-    if (!b.inWorld) continue;
     if (b.quickRest) {
       // Bullet lets a still body sleep once this has counted up to
       // kStillBeforeSleep; starting the count here shortens the wait.
@@ -206,8 +205,10 @@ void PhysicsWorldImpl::Step(float dt) {
   Sync();
   PrepareStep(dt);
   world.stepSimulation(dt, 0, dt);
-  for (ColliderState* s : ownObjects) s->entry.moved = false;
-  for (auto& b : bodies) b->entry.moved = false;
+  // What is out of Bullet keeps its mark: it is placed afresh on its return.
+  const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i)
+    if (auto* e = static_cast<Entry*>(objects[i]->getUserPointer())) e->moved = false;
   AfterStep();
   aabbsStale = true;
   syncedEdits = Transform::PhysicsEdits();  // the poses just written are the world's own

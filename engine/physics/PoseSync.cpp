@@ -129,7 +129,9 @@ void PhysicsWorldImpl::SyncOwnPose(ColliderState& so) {
   s->rot = r;
   s->entry.moved = true;
   s->object->setWorldTransform(ShapePose(*s->collider, p, r, scale));
-  if (!s->body) world.updateSingleAabb(s->object.get());
+  if (s->body) return;
+  MoveCell(*s);
+  if (!s->parked) world.updateSingleAabb(s->object.get());
 }
 
 void PhysicsWorldImpl::SyncBodyPose(BodyState& b) {
@@ -165,6 +167,7 @@ void PhysicsWorldImpl::SyncBodyPose(BodyState& b) {
     if (rb.sleepWhenResting_) body.activate(true);
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
+    BringInAround(b);
     b.writtenPos = p;
     b.writtenRot = r;
     // A teleport is not drawn as a slide from where it was.
@@ -258,9 +261,9 @@ void PhysicsWorldImpl::DynamicBodiesByDepth() {
   orderVersion = bodiesVersion;
   orderHierarchy = Transform::HierarchyEdits();
   writeOrder.clear();
-  for (auto& bp : bodies) {
+  for (BodyState* bp : PresentInOrder()) {
     BodyState& b = *bp;
-    if (!b.inWorld || b.rb->isKinematic_) continue;
+    if (b.rb->isKinematic_) continue;
     int depth = 0;
     for (const Transform* t = b.rb->transform().parent(); t; t = t->parent()) ++depth;
     writeOrder.push_back({depth, &b});
@@ -269,9 +272,19 @@ void PhysicsWorldImpl::DynamicBodiesByDepth() {
     std::stable_sort(writeOrder.begin(), writeOrder.end(), [](auto& x, auto& y) { return x.first < y.first; });
 }
 
+const std::vector<BodyState*>& PhysicsWorldImpl::PresentInOrder() {
+  if (presentVersion != bodiesVersion) {
+    presentVersion = bodiesVersion;
+    presentInOrder = present;
+    std::sort(presentInOrder.begin(), presentInOrder.end(),
+              [](const BodyState* x, const BodyState* y) { return x->index < y->index; });
+  }
+  return presentInOrder;
+}
+
 void PhysicsWorldImpl::AfterStep() {
-  for (auto& bp : bodies)
-    if (bp->inWorld && !bp->rb->isKinematic_ && bp->ccdRadius > 0) SweepContinuous(*bp);
+  for (BodyState* bp : PresentInOrder())
+    if (!bp->rb->isKinematic_ && bp->ccdRadius > 0) SweepContinuous(*bp);
   DynamicBodiesByDepth();
   for (auto& [depth, bp] : writeOrder) {
     BodyState& b = *bp;
@@ -316,9 +329,9 @@ void PhysicsWorldImpl::AfterStep() {
   }
   // Kinematic bodies sent to a target end up there; the others stay where
   // their transforms (and their parents) put them.
-  for (auto& bp : bodies) {
+  for (BodyState* bp : PresentInOrder()) {
     BodyState& b = *bp;
-    if (!b.inWorld || !b.rb->isKinematic_ || !b.movedToTarget) continue;
+    if (!b.rb->isKinematic_ || !b.movedToTarget) continue;
     b.movedToTarget = false;
     const btTransform& wt = b.body->getWorldTransform();
     glm::quat r = ToGlm(wt.getRotation());

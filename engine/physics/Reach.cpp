@@ -31,12 +31,16 @@ void PhysicsWorldImpl::Hold(BodyState& b) {
   b.heldStill = b.body->getDeactivationTime();
   b.heldAtStep = steps;
   RemoveFromWorld(b);
+  SetRidersParked(b, true);
   b.held = true;
+  JoinCell(b);
   holding = true;
 }
 
 void PhysicsWorldImpl::Release(BodyState& b) {
   b.held = false;
+  LeaveCell(b);
+  SetRidersParked(b, false);
   if (b.rebuild) return;  // rebuilt, and so brought back, at this sync
   // Code may have moved it while it was out: it returns where its transform
   // says, with no speed made up from the jump.
@@ -77,16 +81,30 @@ void PhysicsWorldImpl::ApplyReach() {
     for (ObjectId id : anchors)
       if (auto* t = static_cast<Transform*>(Object::Lookup(id)); t && t->gameObject().ActiveInHierarchy())
         anchorPoints.push_back(t->position());
+  // The ground first: a body let back in must find what it stood on.
+  ParkFarCells();
   const std::uint64_t round = reachRound++ % kReachRounds;
+  if (anchorPoints.empty()) {
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+      if (bodies[i]->held) Release(*bodies[i]);
+    return;
+  }
+  // This round's share of the bodies that may change sides: those in the
+  // simulation, and those held where an anchor may be near (a parked cell
+  // lies beyond every anchor's reach), in the order of the world's list.
+  reachLooks.clear();
+  auto look = [&](BodyState* b) {
+    if (b->index % kReachRounds == round) reachLooks.push_back(b);
+  };
+  for (BodyState* b : present) look(b);
+  for (StillCell* c : cellsIn)
+    for (BodyState* b : c->held) look(b);
+  for (BodyState* b : wideHeld) look(b);
+  std::sort(reachLooks.begin(), reachLooks.end(), [](const BodyState* x, const BodyState* y) { return x->index < y->index; });
   const float reach2 = reach * reach;
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    BodyState& b = *bodies[i];
+  for (BodyState* bp : reachLooks) {
+    BodyState& b = *bp;
     if (!b.held && !b.inWorld) continue;  // out for its own reasons
-    if (anchorPoints.empty()) {
-      if (b.held) Release(b);
-      continue;
-    }
-    if (i % kReachRounds != round) continue;
     btVector3 lo, hi;
     if (b.held) {
       lo = b.heldMin;

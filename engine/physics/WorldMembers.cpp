@@ -13,9 +13,6 @@
 namespace engine {
 namespace {
 
-constexpr short kGroup = btBroadphaseProxy::DefaultFilter;
-constexpr short kMask = btBroadphaseProxy::AllFilter;
-
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeDims& d) {
   switch (d.kind) {
     case ColliderShape::Box: {
@@ -119,6 +116,11 @@ void PhysicsWorldImpl::RemoveFromWorld(BodyState& b) {
   if (!b.inWorld) return;
   world.removeRigidBody(b.body.get());
   b.inWorld = false;
+  if (b.presentSlot + 1 != present.size()) {
+    present[b.presentSlot] = present.back();
+    present[b.presentSlot]->presentSlot = b.presentSlot;
+  }
+  present.pop_back();
   ++bodiesVersion;
   ForgetHistoryIfEmpty();
 }
@@ -133,10 +135,12 @@ void PhysicsWorldImpl::ForgetHistoryIfEmpty() {
 
 void PhysicsWorldImpl::AddToWorld(BodyState& b) {
   if (b.inWorld) return;
-  world.addRigidBody(b.body.get(), kGroup, kMask);
+  world.addRigidBody(b.body.get(), kObjectGroup, kObjectMask);
   ApplySleepPolicy(b);
   b.stillSyncs = 0;
   b.inWorld = true;
+  b.presentSlot = present.size();
+  present.push_back(&b);
   ++bodiesVersion;
 }
 
@@ -157,6 +161,7 @@ void PhysicsWorldImpl::RemoveBody(Rigidbody& rb) {
   rb.velocity_ = ToGlm(s->body->getLinearVelocity());
   rb.angularVelocity_ = ToGlm(s->body->getAngularVelocity());
   RemoveFromWorld(*s);
+  if (s->held) LeaveCell(*s);
   for (ColliderState* c : s->children) {
     c->body = nullptr;
     c->childIndex = -1;
@@ -204,7 +209,9 @@ void PhysicsWorldImpl::RemoveCollider(Collider& c) {
 
 void PhysicsWorldImpl::Detach(ColliderState& s) {
   if (s.object) {
-    world.removeCollisionObject(s.object.get());
+    if (!s.parked) world.removeCollisionObject(s.object.get());
+    s.parked = false;
+    LeaveCell(s);
     std::erase(ownObjects, &s);
     ownOrderStale = true;
     Forget(s);
@@ -309,9 +316,14 @@ void PhysicsWorldImpl::ResolveCollider(ColliderState& s) {
   s.object->setInterpolationWorldTransform(s.object->getWorldTransform());
   s.pose = p;
   s.rot = r;
-  world.addCollisionObject(s.object.get(), kGroup, kMask);
-  // Static objects stay out of Bullet's per-step box update.
-  s.object->forceActivationState(target ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  // A still piece in a far cell, or a trigger on a body held out of reach,
+  // waits out of Bullet with the rest of them.
+  s.parked = target ? target->held : JoinCell(s);
+  if (!s.parked) {
+    world.addCollisionObject(s.object.get(), kObjectGroup, kObjectMask);
+    // Static objects stay out of Bullet's per-step box update.
+    s.object->forceActivationState(target ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  }
   s.ownIndex = ownObjects.size();
   ownObjects.push_back(&s);
   NotePose(s);
@@ -319,6 +331,10 @@ void PhysicsWorldImpl::ResolveCollider(ColliderState& s) {
 
 void PhysicsWorldImpl::RebuildBody(BodyState& b) {
   b.rebuild = false;
+  if (b.held) {
+    LeaveCell(b);
+    SetRidersParked(b, false);
+  }
   b.held = false;  // it comes back; the next look at its reach may hold it again
   b.stillSyncs = 0;
   NotePose(b);
@@ -431,6 +447,7 @@ void PhysicsWorldImpl::RebuildBody(BodyState& b) {
   b.writtenRot = br;
   RefreshEntry(b);
   AddToWorld(b);
+  BringInAround(b);
 }
 
 }  // namespace engine

@@ -59,6 +59,23 @@ struct ColliderState {
   glm::vec3 scale{1e30f};
   bool poseQueued = false;     // in the list of poses to sync
   std::size_t ownIndex = 0;    // in the world's ownObjects, for syncing in its order
+  // Its own object is out of Bullet: a still piece whose cell is far from
+  // everything that moves, or a trigger riding a body held out of reach.
+  bool parked = false;
+  std::int64_t cell = 0;  // the cell of still pieces it belongs to (inCell)
+  bool inCell = false;
+  std::size_t cellSlot = 0;  // in the cell's members
+};
+
+// Still pieces (static colliders and triggers of their own, no wider than
+// a cell) by the cell of the ground plane their box's centre lies in.
+struct StillCell {
+  std::int64_t key = 0;
+  std::vector<ColliderState*> members;
+  std::vector<BodyState*> held;  // bodies held out of reach here
+  bool parked = false;
+  std::size_t inSlot = 0;       // in the world's cellsIn, while not parked
+  std::uint64_t wantedPass = 0;  // the last pass that found something near
 };
 
 struct BodyState {
@@ -74,7 +91,11 @@ struct BodyState {
   std::vector<ColliderState*> riders;    // triggers attached to this body
   Entry entry;
   bool inWorld = false;
+  std::size_t presentSlot = 0;  // in the world's present list, while in the simulation
   bool held = false;         // out of the simulation, out of every anchor's reach
+  bool heldInCell = false;   // held in a cell (else among the wide ones)
+  std::int64_t heldCell = 0;
+  std::size_t heldSlot = 0;  // in the cell's held list, or in wideHeld
   bool heldAsleep = false;   // it was asleep when it left
   float heldStill = 0;       // seconds Bullet had counted it still when it left
   std::uint64_t heldAtStep = 0;
@@ -259,6 +280,41 @@ struct PhysicsWorldImpl {
   std::uint64_t steps = 0;
   float lastDt = 0;
   void ApplyReach();
+  // Still pieces out of Bullet while far from every anchor and every body
+  // in the simulation (Cells.cpp).
+  std::unordered_map<std::int64_t, StillCell> cells;
+  std::vector<StillCell*> cellsIn;   // the cells not parked
+  std::vector<std::int64_t> anchorCells;  // where the anchors were at the last pass
+  std::vector<BodyState*> present;   // bodies in the simulation
+  std::vector<BodyState*> wideHeld;  // held bodies wider than a cell
+  std::vector<BodyState*> reachLooks;  // this step's bodies to look at
+  // The bodies in the simulation in the order of the world's list.
+  std::vector<BodyState*> presentInOrder;
+  std::uint64_t presentVersion = ~0ull;
+  const std::vector<BodyState*>& PresentInOrder();
+  std::uint64_t cellPass = 0;
+  float cellReach = 0;  // the reach at the last pass
+  bool cellsDirty = false;  // a piece turned up where no cell was: look again
+  std::vector<std::int64_t> cellScratchKeys;
+  std::vector<StillCell*> cellScratch, cellScratchFar;
+  bool JoinCell(ColliderState& s);  // whether its cell is parked
+  void LeaveCell(ColliderState& s);
+  StillCell& CellAt(std::int64_t key);
+  void DropIfEmpty(StillCell& c);
+  void JoinCell(BodyState& b);  // held: kept where its box is
+  void LeaveCell(BodyState& b);
+  void MoveCell(ColliderState& s);
+  void Park(ColliderState& s);
+  void Unpark(ColliderState& s);
+  void ParkCell(StillCell& c);
+  void UnparkCell(StillCell& c);
+  void ParkFarCells();
+  void UnparkAllCells();
+  // Parked pieces that a box, or a segment, may touch come back first.
+  void BringIn(const btVector3& lo, const btVector3& hi);
+  void BringInAlong(const btVector3& from, const btVector3& to);
+  void BringInAround(BodyState& b);  // a body placed or moved by code
+  void SetRidersParked(BodyState& b, bool parked);
   void Hold(BodyState& b);
   void Release(BodyState& b);
   void SyncOwnPose(ColliderState& s);
@@ -275,6 +331,10 @@ struct PhysicsWorldImpl {
   void RefreshEntry(ColliderState& s);
   void Bury(std::unique_ptr<btCollisionShape> shape);
 };
+
+// How every object joins Bullet's broadphase (our filter does the rest).
+constexpr short kObjectGroup = btBroadphaseProxy::DefaultFilter;
+constexpr short kObjectMask = btBroadphaseProxy::AllFilter;
 
 // Conversions.
 inline btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }

@@ -89,4 +89,48 @@ TEST_F(ReachTest, StillTimeAwayCountsTowardsSleep) {
   EXPECT_GT(ball->velocity().z, 1.9f);
 }
 
+// Still pieces far from every racer wait out of the simulation too; what
+// reaches them finds them where they are: a racer coming near, a body
+// let back in on top of one, a body put there by code, a ray cast at one.
+TEST_F(ReachTest, FarStillPiecesAreThereForWhatReachesThem) {
+  world.SetActivationReach(20);
+  // Shelves high above the ground: whatever misses one falls a long way.
+  Box("Shelf", {0, 3, 200}, {2, 0.2f, 2});
+  Box("Other Shelf", {0, 3, 300}, {2, 0.2f, 2});
+  Box("Far Shelf", {-40, 3, 500}, {2, 0.2f, 2});
+  engine::Rigidbody* crate = Prop("Crate", {0, 3.6f, 200}, true);
+  physicstest::ContactLog* coin = Log(Box("Coin", {5, 1, 400}, {1, 1, 1}));
+  coin->GetComponent<engine::BoxCollider>()->SetTrigger(true);
+  eng.RunFor(1.0f);
+  ASSERT_TRUE(world.IsHeldOutOfReach(*crate));
+
+  engine::RaycastHit hit;
+  ASSERT_TRUE(engine::Physics::Raycast({0, 10, 300}, {0, -1, 0}, hit, 20)) << "a ray at a far piece";
+  EXPECT_EQ(hit.collider->gameObject().Name(), "Other Shelf");
+  EXPECT_NEAR(hit.point.y, 3.1f, 1e-3f);
+  ASSERT_TRUE(engine::Physics::Raycast({0, 3, 150}, {0, 0, 1}, hit)) << "a long one along the track";
+  EXPECT_EQ(hit.collider->gameObject().Name(), "Shelf");
+  EXPECT_EQ(engine::Physics::OverlapSphere({0, 3, 300}, 1.5f).size(), 1u);
+
+  // A body put down far away by code stands on what is there.
+  engine::Rigidbody* box = Prop("Box", {-40, 3.6f, 500}, false);
+  Steps(5);
+  EXPECT_NEAR(box->transform().position().y, 3.6f, 0.05f);
+
+  // A racer comes near: the crate is let back in on its shelf and stays there.
+  anchor->SetPosition({0, 0, 195});
+  eng.RunFor(1.0f);
+  ASSERT_FALSE(world.IsHeldOutOfReach(*crate));
+  EXPECT_NEAR(crate->transform().position().y, 3.6f, 0.05f);
+
+  // A racer put down by code on a far trigger is told it is in it.
+  engine::Rigidbody* racer = Mover("Racer Body", {0, 1, 195});
+  racer->SetKinematic(true);
+  Steps(2);
+  racer->transform().SetPosition({5, 1, 400});
+  anchor->SetPosition({5, 0, 400});
+  Steps(2);
+  EXPECT_EQ(coin->Count("trigger-begin:Racer Body"), 1);
+}
+
 }  // namespace
