@@ -86,9 +86,7 @@ glm::vec3 Spline::Curve(float u) const {
 struct Spline::Measured {
   std::vector<glm::vec3> points;
   bool closed;
-  std::vector<Sample> table;
-  std::vector<Chunk> chunks;
-  std::vector<Node> nodes;
+  std::shared_ptr<const Tables> tables;
 };
 
 std::vector<Spline::Measured>& Spline::Kept() {
@@ -98,7 +96,8 @@ std::vector<Spline::Measured>& Spline::Kept() {
 
 namespace {
 // About two levels' paths (2.5 MB): a race played again, the commonest
-// reload, finds its tables; past it the oldest go.
+// reload, finds its tables; past it the oldest go (the splines using them
+// keep theirs).
 constexpr std::size_t kKeptSamples = 1u << 17;
 
 // Bit for bit: the same bits measure the same table (-0 and 0 need not).
@@ -115,33 +114,31 @@ void Spline::Build() const {
   std::vector<Measured>& kept = Kept();
   for (const Measured& m : kept)
     if (m.closed == closed_ && SamePoints(m.points, points_.list)) {
-      table_ = m.table;
-      chunks_ = m.chunks;
-      nodes_ = m.nodes;
+      tables_ = m.tables;
       return;
     }
-  Measure();
-  if (points_.list.size() < 2 || table_.size() > kKeptSamples) return;
-  std::size_t samples = table_.size();
-  for (const Measured& m : kept) samples += m.table.size();
+  tables_ = Measure();
+  const std::size_t size = tables_->table.size();
+  if (points_.list.size() < 2 || size > kKeptSamples) return;
+  std::size_t samples = size;
+  for (const Measured& m : kept) samples += m.tables->table.size();
   while (samples > kKeptSamples) {
-    samples -= kept.front().table.size();
+    samples -= kept.front().tables->table.size();
     kept.erase(kept.begin());
   }
-  kept.push_back({points_.list, closed_, table_, chunks_, nodes_});
+  kept.push_back({points_.list, closed_, tables_});
 }
 
-void Spline::Measure() const {
-  table_.clear();
-  chunks_.clear();
-  nodes_.clear();
+std::shared_ptr<const Spline::Tables> Spline::Measure() const {
+  auto tables = std::make_shared<Tables>();
+  std::vector<Sample>& table = tables->table;
   const int n = static_cast<int>(points_.list.size());
-  if (n < 2) return;
+  if (n < 2) return tables;
   const int segments = closed_ ? n : n - 1;
-  table_.reserve(static_cast<std::size_t>(segments * kSamplesPerSegment + 1));
+  table.reserve(static_cast<std::size_t>(segments * kSamplesPerSegment + 1));
   float length = 0;
   glm::vec3 prev = Curve(0);
-  table_.push_back({prev, 0, 0});
+  table.push_back({prev, 0, 0});
   // Each sample as Curve gives it (a segment's last one is the next
   // segment's start), the segment's knots taken once.
   int segment = -1;
@@ -153,60 +150,63 @@ void Spline::Measure() const {
       if (at != segment) curve.emplace(SegmentOf(points_.list, closed_, segment = at));
       glm::vec3 p = curve->At(s);
       length += glm::distance(prev, p);
-      table_.push_back({p, length, u});
+      table.push_back({p, length, u});
       prev = p;
     }
-  const auto last = static_cast<std::uint32_t>(table_.size() - 1);
+  std::vector<Chunk>& chunks = tables->chunks;
+  const auto last = static_cast<std::uint32_t>(table.size() - 1);
   for (std::uint32_t first = 0; first < last; first += kChunk) {
     Chunk c{};
     c.first = first;
     c.last = std::min(first + kChunk, last);
-    glm::vec3 lo = table_[first].position, hi = lo;
+    glm::vec3 lo = table[first].position, hi = lo;
     for (std::uint32_t i = first; i <= c.last; ++i) {
-      lo = glm::min(lo, table_[i].position);
-      hi = glm::max(hi, table_[i].position);
+      lo = glm::min(lo, table[i].position);
+      hi = glm::max(hi, table[i].position);
     }
     c.center = (lo + hi) * 0.5f;
     for (std::uint32_t i = first; i <= c.last; ++i)
-      c.radius = std::max(c.radius, glm::distance(c.center, table_[i].position));
-    chunks_.push_back(c);
+      c.radius = std::max(c.radius, glm::distance(c.center, table[i].position));
+    chunks.push_back(c);
   }
-  nodes_.reserve(chunks_.size() * 2);
-  BuildNode(0, static_cast<std::uint32_t>(chunks_.size()));
+  tables->nodes.reserve(chunks.size() * 2);
+  BuildNode(*tables, 0, static_cast<std::uint32_t>(chunks.size()));
+  return tables;
 }
 
-std::uint32_t Spline::BuildNode(std::uint32_t first, std::uint32_t last) const {
-  const auto index = static_cast<std::uint32_t>(nodes_.size());
-  nodes_.push_back({});
-  glm::vec3 lo = chunks_[first].center - chunks_[first].radius, hi = chunks_[first].center + chunks_[first].radius;
+std::uint32_t Spline::BuildNode(Tables& t, std::uint32_t first, std::uint32_t last) {
+  const std::vector<Chunk>& chunks = t.chunks;
+  const auto index = static_cast<std::uint32_t>(t.nodes.size());
+  t.nodes.push_back({});
+  glm::vec3 lo = chunks[first].center - chunks[first].radius, hi = chunks[first].center + chunks[first].radius;
   for (std::uint32_t i = first; i < last; ++i) {
-    lo = glm::min(lo, chunks_[i].center - chunks_[i].radius);
-    hi = glm::max(hi, chunks_[i].center + chunks_[i].radius);
+    lo = glm::min(lo, chunks[i].center - chunks[i].radius);
+    hi = glm::max(hi, chunks[i].center + chunks[i].radius);
   }
   Node n;
   n.center = (lo + hi) * 0.5f;
   n.radius = 0;
   for (std::uint32_t i = first; i < last; ++i)
-    n.radius = std::max(n.radius, glm::distance(n.center, chunks_[i].center) + chunks_[i].radius);
+    n.radius = std::max(n.radius, glm::distance(n.center, chunks[i].center) + chunks[i].radius);
   n.first = first;
   n.last = last;
   if (last - first > 1) {
     const std::uint32_t mid = first + (last - first) / 2;
-    n.left = BuildNode(first, mid);
-    n.right = BuildNode(mid, last);
+    n.left = BuildNode(t, first, mid);
+    n.right = BuildNode(t, mid, last);
   }
-  nodes_[index] = n;
+  t.nodes[index] = n;
   return index;
 }
 
 void Spline::NearestInNode(const Node& n, glm::vec3 point, float& best2, SplineSample& out) const {
   if (n.left == 0) {
-    NearestInChunk(chunks_[n.first], point, best2, out);
+    NearestInChunk(tables_->chunks[n.first], point, best2, out);
     return;
   }
   // The nearer half first: its best distance then rules out more of the other.
-  const Node* near = &nodes_[n.left];
-  const Node* far = &nodes_[n.right];
+  const Node* near = &tables_->nodes[n.left];
+  const Node* far = &tables_->nodes[n.right];
   float gapNear = glm::distance(point, near->center) - near->radius;
   float gapFar = glm::distance(point, far->center) - far->radius;
   if (gapFar < gapNear) {
@@ -218,13 +218,13 @@ void Spline::NearestInNode(const Node& n, glm::vec3 point, float& best2, SplineS
 }
 
 float Spline::UAt(float t) const {
-  float total = table_.back().length;
+  float total = tables_->table.back().length;
   if (total <= 0) return 0;
   float target = t * total;
-  auto it = std::lower_bound(table_.begin(), table_.end(), target,
+  auto it = std::lower_bound(tables_->table.begin(), tables_->table.end(), target,
                              [](const Sample& s, float len) { return s.length < len; });
-  if (it == table_.begin()) return 0;
-  if (it == table_.end()) return table_.back().u;
+  if (it == tables_->table.begin()) return 0;
+  if (it == tables_->table.end()) return tables_->table.back().u;
   const Sample& b = *it;
   const Sample& a = *(it - 1);
   float span = b.length - a.length;
@@ -257,7 +257,7 @@ glm::vec3 Spline::EvaluateTangent(float t) const {
   Build();
   t = Normalise(t, closed_);
   float u = UAt(t);
-  float maxU = table_.back().u;
+  float maxU = tables_->table.back().u;
   float h = 1e-3f;
   float a = std::max(u - h, 0.0f), b = std::min(u + h, maxU);
   glm::vec3 d = Curve(b) - Curve(a);
@@ -268,13 +268,13 @@ glm::vec3 Spline::EvaluateTangent(float t) const {
 float Spline::Length() const {
   if (points_.list.size() < 2) return 0;
   Build();
-  return table_.back().length;
+  return tables_->table.back().length;
 }
 
 void Spline::NearestInChunk(const Chunk& c, glm::vec3 point, float& best2, SplineSample& out) const {
   for (std::uint32_t i = c.first; i < c.last; ++i) {
-    const Sample& a = table_[i];
-    const Sample& b = table_[i + 1];
+    const Sample& a = tables_->table[i];
+    const Sample& b = tables_->table[i + 1];
     glm::vec3 ab = b.position - a.position;
     float len2 = glm::dot(ab, ab);
     float f = len2 > 0 ? std::clamp(glm::dot(point - a.position, ab) / len2, 0.0f, 1.0f) : 0.0f;
@@ -303,15 +303,15 @@ SplineSample Spline::Project(glm::vec3 point) const {
 SplineSample Spline::Project(glm::vec3 point, float around) const {
   if (points_.list.size() < 2 || !std::isfinite(around)) return Project(point);
   Build();
-  if (chunks_.empty()) return Project(point);
-  const float target = std::clamp(around, 0.0f, 1.0f) * table_.back().length;
-  const auto it = std::lower_bound(table_.begin(), table_.end(), target,
+  if (tables_->chunks.empty()) return Project(point);
+  const float target = std::clamp(around, 0.0f, 1.0f) * tables_->table.back().length;
+  const auto it = std::lower_bound(tables_->table.begin(), tables_->table.end(), target,
                                    [](const Sample& s, float len) { return s.length < len; });
-  const auto sample = static_cast<std::uint32_t>(std::max<std::ptrdiff_t>(it - table_.begin(), 1) - 1);
-  const std::size_t chunk = std::min<std::size_t>(sample / kChunk, chunks_.size() - 1);
+  const auto sample = static_cast<std::uint32_t>(std::max<std::ptrdiff_t>(it - tables_->table.begin(), 1) - 1);
+  const std::size_t chunk = std::min<std::size_t>(sample / kChunk, tables_->chunks.size() - 1);
   float there = std::numeric_limits<float>::max();
   SplineSample scratch;
-  NearestInChunk(chunks_[chunk], point, there, scratch);
+  NearestInChunk(tables_->chunks[chunk], point, there, scratch);
   // Only a bound, a little looser than the stretch's own distance: the walk
   // below then visits what Project visits up to the nearest chord, in the
   // same order, and keeps the same first of equals, so both give the very
@@ -323,16 +323,16 @@ SplineSample Spline::Project(glm::vec3 point, float around) const {
 
 bool Spline::Nearest(glm::vec3 point, float best2, SplineSample& out) const {
   out = SplineSample{};
-  out.position = table_.front().position;
-  if (chunks_.empty()) {
+  out.position = tables_->table.front().position;
+  if (tables_->chunks.empty()) {
     out.distance = glm::distance(out.position, point);
     return true;
   }
   // The nearest chord lies in a node whose sphere comes closer than the
   // best distance found so far; every other node is skipped.
   const float bound = best2;
-  NearestInNode(nodes_.front(), point, best2, out);
-  float total = table_.back().length;
+  NearestInNode(tables_->nodes.front(), point, best2, out);
+  float total = tables_->table.back().length;
   out.t = total > 0 ? out.t / total : 0;
   out.distance = std::sqrt(best2);
   return best2 < bound;

@@ -5,6 +5,7 @@
 // point costs one pass over the table and allocates nothing.
 #include <glm/glm.hpp>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -89,13 +90,19 @@ class Spline final : public Component {
     std::uint32_t first, last;  // chunk indices first..last-1
     std::uint32_t left = 0, right = 0;  // children; 0 for a single chunk (the root is never a child)
   };
+  struct Tables {
+    std::vector<Sample> table;
+    std::vector<Chunk> chunks;
+    std::vector<Node> nodes;  // root first
+  };
   void Build() const;
-  void Measure() const;
-  // Tables measured in this run, by the points they came from: a level
-  // loaded again, or a path placed twice, is not measured again.
+  std::shared_ptr<const Tables> Measure() const;
+  // Tables measured in this run, by the points they came from, shared by
+  // every spline through those points: a level loaded again, or a path
+  // placed twice, is not measured again.
   struct Measured;
   static std::vector<Measured>& Kept();
-  std::uint32_t BuildNode(std::uint32_t first, std::uint32_t last) const;
+  static std::uint32_t BuildNode(Tables& t, std::uint32_t first, std::uint32_t last);
   void NearestInNode(const Node& n, glm::vec3 point, float& best2, SplineSample& out) const;
   void NearestInChunk(const Chunk& c, glm::vec3 point, float& best2, SplineSample& out) const;
   // False when no chord comes nearer than sqrt(best2).
@@ -106,9 +113,7 @@ class Spline final : public Component {
   SplinePoints points_;
   bool closed_ = false;
 
-  mutable std::vector<Sample> table_;
-  mutable std::vector<Chunk> chunks_;
-  mutable std::vector<Node> nodes_;  // root first
+  mutable std::shared_ptr<const Tables> tables_;
   mutable std::uint64_t builtEdits_ = 0;
   mutable bool builtClosed_ = false;
   mutable bool built_ = false;
