@@ -26,6 +26,10 @@ namespace {
 
 constexpr int kInstanceFloats = 16 + 4 + 4 + 4 + 4;
 constexpr int kBillboardFloats = 4 + 4 + 2;
+// Corners in the billboards' shape buffer: a square's two triangles, then
+// an octagon's six.
+constexpr int kSquareCorners = 6;
+constexpr int kOctagonCorners = 18;
 
 glm::vec3 Rgb(Color c) { return {c.r, c.g, c.b}; }
 glm::vec3 Scale(Color c, float k) { return {c.r * k, c.g * k, c.b * k}; }
@@ -208,10 +212,25 @@ bool ScenePass::Init(std::string& error) {
 
   gl::GenVertexArrays(1, &billboardVao);
   gl::BindVertexArray(billboardVao);
-  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+  // A sprite takes the whole square; a soft disc the octagon around it,
+  // the square's corners cut off where the disc leaves them clear: a sixth
+  // fewer pixels for the shadows, smoke and sparks, the same picture.
+  std::vector<float> corners = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+  const float reach = 0.5f / std::cos(glm::pi<float>() / 8.0f);
+  auto octagonCorner = [&](int i) {
+    const float a = glm::pi<float>() / 8.0f + static_cast<float>(i) * glm::pi<float>() / 4.0f;
+    corners.push_back(std::clamp(reach * std::cos(a), -0.5f, 0.5f));
+    corners.push_back(std::clamp(reach * std::sin(a), -0.5f, 0.5f));
+  };
+  for (int i = 1; i + 1 < 8; ++i) {
+    octagonCorner(0);
+    octagonCorner(i);
+    octagonCorner(i + 1);
+  }
   gl::GenBuffers(1, &billboardCorners);
   gl::BindBuffer(GL_ARRAY_BUFFER, billboardCorners);
-  gl::BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(),
+                 GL_STATIC_DRAW);
   gl::EnableVertexAttribArray(0);
   gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
   gl::GenBuffers(1, &billboardInstances);
@@ -587,14 +606,17 @@ void ScenePass::Submit(RenderStats& stats, TextureCache& textures) {
   }
   const BillboardProgram& soft = billboardPrograms[0];
   gl::BindVertexArray(billboardVao);
-  auto drawBillboards = [&](const std::vector<float>& data) {
+  auto drawBillboards = [&](const std::vector<float>& data, bool disc) {
     gl::BindBuffer(GL_ARRAY_BUFFER, billboardInstances);
     gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
     auto count = static_cast<GLsizei>(data.size() / kBillboardFloats);
-    gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
+    if (disc)
+      gl::DrawArraysInstanced(GL_TRIANGLES, kSquareCorners, kOctagonCorners, count);
+    else
+      gl::DrawArraysInstanced(GL_TRIANGLES, 0, kSquareCorners, count);
     ++stats.drawCalls;
     stats.instances += count;
-    stats.triangles += count * 2;
+    stats.triangles += count * (disc ? kOctagonCorners : kSquareCorners) / 3;
   };
   if (!pic.shadows.empty()) {
     // Flat on the ground rather than facing the camera.
@@ -602,7 +624,7 @@ void ScenePass::Submit(RenderStats& stats, TextureCache& textures) {
     gl::Uniform3f(soft.right, 1, 0, 0);
     gl::Uniform3f(soft.up, 0, 0, 1);
     gl::Uniform1f(soft.softness, 0.7f);
-    drawBillboards(pic.shadows);
+    drawBillboards(pic.shadows, true);
     gl::Uniform3f(soft.right, u.right.x, u.right.y, u.right.z);
     gl::Uniform3f(soft.up, u.up.x, u.up.y, u.up.z);
     gl::Uniform1f(soft.softness, 0.6f);
@@ -610,11 +632,11 @@ void ScenePass::Submit(RenderStats& stats, TextureCache& textures) {
   for (std::size_t i = 0; i < pic.texturedCount; ++i) {
     gl::UseProgram(billboardPrograms[1].id);
     textures.Bind(*pic.texturedParticles[i].texture);
-    drawBillboards(pic.texturedParticles[i].data);
+    drawBillboards(pic.texturedParticles[i].data, false);
   }
   if (!pic.particles.empty()) {
     gl::UseProgram(soft.id);
-    drawBillboards(pic.particles);
+    drawBillboards(pic.particles, true);
   }
 
   // Translucent meshes last, over everything opaque.

@@ -167,7 +167,12 @@ void main() {
 }
 )";
 
-// Camera-facing quads: particles and ground shadows (flat, y up).
+// Camera-facing quads: particles and ground shadows (flat, y up). Smoke and
+// dust cover much of the screen in layers, so a pixel does as little as it
+// can: the fog is worked out per corner (across a quad its distance from
+// the eye barely changes), and nothing is discarded, so the depth test can
+// turn away hidden pixels before they are shaded (a pixel left nearly
+// transparent blends to what was there).
 inline constexpr const char* kBillboardVS = R"(#version 300 es
 layout(location = 0) in vec2 aCorner;     // -0.5..0.5
 layout(location = 1) in vec4 iPosSize;    // world position, size
@@ -176,9 +181,11 @@ layout(location = 3) in vec2 iShape;  // rotation (radians), height / width
 uniform mat4 uViewProj;
 uniform vec3 uRight;
 uniform vec3 uUp;
+uniform vec3 uEye;
+uniform vec2 uFog;
 out vec2 vLocal;
 out vec4 vColor;
-out vec3 vWorld;
+out float vFog;
 void main() {
   float c = cos(iShape.x), s = sin(iShape.x);
   vec2 k = vec2(aCorner.x, aCorner.y * iShape.y);
@@ -186,7 +193,7 @@ void main() {
   vec3 world = iPosSize.xyz + (uRight * r.x + uUp * r.y) * iPosSize.w;
   vLocal = aCorner * 2.0;
   vColor = iColor;
-  vWorld = world;
+  vFog = clamp((distance(world, uEye) - uFog.x) * uFog.y, 0.0, 1.0);
   gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
@@ -196,12 +203,10 @@ inline constexpr const char* kBillboardFS = R"(
 precision highp float;
 in vec2 vLocal;
 in vec4 vColor;
-in vec3 vWorld;
+in float vFog;
 uniform sampler2D uTex;
 uniform float uSoftness;  // 0 hard disc edge .. 1 soft falloff
-uniform vec3 uEye;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
 out vec4 outColor;
 void main() {
   vec4 c = vColor;
@@ -210,10 +215,7 @@ void main() {
 #else
   c.a *= 1.0 - smoothstep(1.0 - uSoftness, 1.0, length(vLocal));
 #endif
-  if (c.a < 0.004) discard;
-  float fog = clamp((distance(vWorld, uEye) - uFog.x) * uFog.y, 0.0, 1.0);
-  c.rgb = mix(c.rgb, uFogColor, fog);
-  outColor = c;
+  outColor = vec4(mix(c.rgb, uFogColor, vFog), c.a);
 }
 )";
 
