@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine {
 
 struct Window::Native {
@@ -15,7 +19,23 @@ struct Window::Native {
 
 namespace {
 std::uint64_t g_nextContext = 1;
+
+// A software GL driver takes scratch memory for each draw's vertices and
+// frees it after (megabytes for an instanced draw of a few hundred trees).
+// By default glibc gives blocks that large back to the system on free, and
+// the next draw faults every page in again: about a millisecond of each
+// frame on the game's thread. Kept in the heap, they are reused as they are.
+void KeepLargeBlocksInHeap() {
+#if defined(__GLIBC__)
+  static const bool once = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    return true;
+  }();
+  (void)once;
+#endif
 }
+}  // namespace
 
 std::shared_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
   std::shared_ptr<Window> w(new Window());
@@ -34,6 +54,7 @@ std::shared_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     return nullptr;
   }
   n.video = true;
+  KeepLargeBlocksInHeap();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
