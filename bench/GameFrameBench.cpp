@@ -14,6 +14,7 @@
 #endif
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 #include "bench/FrameTiming.h"
@@ -61,6 +62,12 @@ class InstructionCounter {
   long long start_ = 0;
 };
 
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 // `automatic`: the scene's resolution follows the frame governor, and the
 // median of the scale it drew at is reported; otherwise the full window's.
 void RenderGameLevel(benchmark::State& state, bool automatic) {
@@ -94,7 +101,12 @@ void RenderGameLevel(benchmark::State& state, bool automatic) {
   // threads are not counted), where the kernel lets us count them: a figure
   // that the machine's load does not disturb, to compare two builds.
   InstructionCounter instructions;
+  // The game's own thread (simulation, UI, handing the draws to GL and the
+  // driver's vertex work), beside work_ms, the whole process.
+  const double thread0 = ThreadCpuMs();
   bench::TimeFrames(state, 0, step);
+  if (state.iterations() > 0)
+    state.counters["thread_ms"] = (ThreadCpuMs() - thread0) / static_cast<double>(state.iterations());
   if (const double n = instructions.Read(); n > 0 && state.iterations() > 0)
     state.counters["Minstr"] = n / 1e6 / static_cast<double>(state.iterations());
   state.counters["draws"] = rs.Stats().drawCalls;
