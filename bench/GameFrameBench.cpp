@@ -1,7 +1,8 @@
 // The real game drawn at 720x1280 on this machine's GL: a level from
 // content (argument: the stage; 0 is Track01, 2 is Track03 with flyers and
-// tanks firing), its HUD and cameras, the autopilot racing. Reports the median and
-// 99th percentile of whole frames (simulation, UI and drawing together), and
+// tanks firing, 6 is Track07 with four rows of tanks and their blasts), its
+// HUD and cameras, the autopilot racing. Reports the median and 99th
+// percentile of whole frames (simulation, UI and drawing together), and
 // the CPU time of the whole process per frame (the software renderer's
 // threads included): the work itself, which a busy machine disturbs less.
 #include <benchmark/benchmark.h>
@@ -129,6 +130,7 @@ BENCHMARK_CAPTURE(RenderGameLevel, Sharp, false)
     ->Name("Render/GameLevel720x1280")
     ->Arg(0)
     ->Arg(2)
+    ->Arg(6)
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 // The same with the scene's resolution following the frame governor.
@@ -136,6 +138,7 @@ BENCHMARK_CAPTURE(RenderGameLevel, Auto, true)
     ->Name("Render/GameLevelAuto720x1280")
     ->Arg(0)
     ->Arg(2)
+    ->Arg(6)
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 
