@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "TestScene.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "support/RequireGl.h"
 
@@ -294,6 +296,48 @@ TEST_F(RenderSystemTest, LinearFillsRevealFromTheirOrigin) {
     glm::vec2 origin(20.0f + 120.0f * static_cast<float>(i), 300);
     EXPECT_TRUE(magenta(At(*img, origin + cases[i].shown)));
     EXPECT_FALSE(magenta(At(*img, origin + cases[i].hidden)));
+  }
+}
+
+// A soft particle is a round disc whatever shape carries it: its falloff is
+// the same all the way round (at 0.7 of its radius half its colour over the
+// background, whichever way it was turned), and past its rim the
+// background shows untouched.
+TEST_F(RenderSystemTest, SoftParticlesAreRoundDiscs) {
+  auto* cam = engine.CreateObject("Cam");
+  cam->transform().SetPosition({0, 0, -8});
+  auto* camera = cam->AddComponent<engine::Camera>();
+  auto* look = engine.CreateObject("Look")->AddComponent<engine::RenderSettings>();
+  look->skyGradient = false;
+  look->fog = false;
+  auto* ps = engine.CreateObject("Puff")->AddComponent<engine::ParticleSystem>();
+  ps->shape = engine::ParticleShape::Sphere;
+  ps->startSpeed = 0;
+  ps->startSize = ps->endSize = 4;  // a disc of radius 2
+  ps->startColor = ps->endColor = {1, 0, 0, 1};
+  ps->startLifetime = 100;
+  ps->lifetimeVariation = 0;
+  ps->looping = false;
+  engine.Frame();
+  const engine::Color bg = camera->clearColor;
+  const int samples = 24;
+  for (int turn : {0, 1}) {
+    ps->Clear();
+    ps->seed = 7u + static_cast<std::uint32_t>(turn);  // another start rotation
+    ps->Rewind();
+    ps->Emit(1);
+    engine.Frame();
+    auto img = rs->ReadPixels();
+    for (int i = 0; i < samples; ++i) {
+      const float a = glm::two_pi<float>() * static_cast<float>(i) / samples;
+      const glm::vec3 dir(std::cos(a), std::sin(a), 0);
+      const engine::Color half = At(*img, camera->WorldToScreenPoint(dir * 2.0f * 0.7f));
+      EXPECT_NEAR(half.r, (bg.r + 1.0f) / 2, 0.05f) << "turn " << turn << " at " << i * 360 / samples << " deg";
+      EXPECT_NEAR(half.g, bg.g / 2, 0.05f) << "turn " << turn << " at " << i * 360 / samples << " deg";
+      const engine::Color past = At(*img, camera->WorldToScreenPoint(dir * 2.0f * 1.08f));
+      EXPECT_NEAR(past.r, bg.r, 0.004f) << "turn " << turn << " at " << i * 360 / samples << " deg";
+      EXPECT_NEAR(past.g, bg.g, 0.004f) << "turn " << turn << " at " << i * 360 / samples << " deg";
+    }
   }
 }
 
