@@ -290,6 +290,14 @@ void PhysicsWorldImpl::AfterStep() {
     BodyState& b = *bp;
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
+    // Asleep, Bullet leaves its pose alone (anything that moves or spins it
+    // wakes it first): when it was still at its last write and nothing has
+    // touched its transform since, the check below would find it so again.
+    // Most of a level's props sleep, so this spares a pose worked out of
+    // Bullet's matrix per prop and step.
+    if (body.getActivationState() == ISLAND_SLEEPING && b.posesKnown && !b.showingBlend && b.prevPos == b.curPos &&
+        b.prevRot == b.curRot && rb.transform().ChainStamp() == b.writtenStamp)
+      continue;
     const btTransform& wt = body.getWorldTransform();
     glm::quat r = ToGlm(wt.getRotation());
     glm::vec3 p = ToGlm(wt.getOrigin()) - r * b.com;
