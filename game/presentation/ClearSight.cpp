@@ -122,12 +122,15 @@ bool ClearSight::Covers(const engine::Bounds& piece, const View& view) const {
 }
 
 void ClearSight::KeepPiecesClear(const View* view) const {
-  for (Debris* debris : engine::FindObjectsOfType<Debris>())
+  for (engine::ObjectId id : Debris::Enabled()) {
+    auto* debris = static_cast<Debris*>(engine::Object::Lookup(id));
+    if (!debris) continue;
     for (engine::Ref<engine::Renderer>& piece : debris->pieces)
       if (engine::Renderer* r = piece.Get()) {
         const engine::RenderBounds b = r->WorldBounds();
         r->visible = !view || !Covers(engine::Bounds::FromMinMax(b.center - b.extents, b.center + b.extents), *view);
       }
+  }
 }
 
 void ClearSight::Hide(Group& g) {

@@ -233,7 +233,13 @@ void Autopilot::NewRace(PlayerController& controller) {
   byZ_.clear();
   for (std::uint32_t i = 0; i < pieces_.size(); ++i) (pieces_[i].kind == Piece::Kind::Crate ? crates_ : byZ_).push_back(i);
   std::stable_sort(byZ_.begin(), byZ_.end(), [&](std::uint32_t a, std::uint32_t b) { return pieces_[a].at.z < pieces_[b].at.z; });
-  crateStamps_.assign(crates_.size(), 0);
+  crateFeed_ = std::make_unique<engine::TransformFeed>();
+  crateOf_.clear();
+  for (std::uint32_t i : crates_)
+    if (auto* c = static_cast<engine::Component*>(engine::Object::Lookup(pieces_[i].id))) {
+      crateFeed_->Watch(c->transform());
+      crateOf_.emplace(&c->transform(), i);
+    }
   gone_.assign(pieces_.size(), false);
   drivesOf_ = {};
   lane_ = controller.transform().position().x;
@@ -394,20 +400,17 @@ void Autopilot::Look(glm::vec3 p, float sight) {
     return ahead >= 0.3f && ahead <= sight;
   };
   // Patrolling and shoved crates move: plan around where they are now.
-  for (std::size_t k = 0; k < crates_.size(); ++k) {
-    const std::uint32_t i = crates_[k];
-    if (gone_[i]) continue;
-    Piece& piece = pieces_[i];
-    auto* c = static_cast<engine::Component*>(engine::Object::Lookup(piece.id));
-    if (!c) {
+  if (crateFeed_)
+    crateFeed_->Drain([&](engine::Transform& t) {
+      for (auto [at, end] = crateOf_.equal_range(&t); at != end; ++at) pieces_[at->second].at = t.position();
+    });
+  for (std::uint32_t i : crates_) {
+    if (gone_[i] || !inReach(pieces_[i])) continue;
+    if (!Alive(pieces_[i])) {
       gone_[i] = true;
       continue;
     }
-    if (const std::uint64_t stamp = c->transform().ChainStamp(); stamp != crateStamps_[k]) {
-      crateStamps_[k] = stamp;
-      piece.at = c->transform().position();
-    }
-    if (inReach(piece)) found_.push_back(i);
+    found_.push_back(i);
   }
   // The same test as inReach's near end, which holds from some piece on.
   const auto from = std::partition_point(byZ_.begin(), byZ_.end(), [&](std::uint32_t i) { return pieces_[i].at.z - p.z < 0.3f; });

@@ -27,11 +27,14 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/TransformFeed.h"
 #include "game/foundations/views/Random.h"
 
 class PlayerController;
@@ -156,7 +159,10 @@ class Autopilot {
   // stay where they are), each by its place in pieces_; a piece found gone
   // is marked, never looked up again.
   std::vector<std::uint32_t> crates_, byZ_, found_;
-  std::vector<std::uint64_t> crateStamps_;  // each crate's transform stamp when its place was last read
+  // The crates' transforms, reported when they move: a crate's place is read
+  // again only then.
+  std::unique_ptr<engine::TransformFeed> crateFeed_;
+  std::unordered_multimap<const engine::Transform*, std::uint32_t> crateOf_;  // its pieces_ index
   std::vector<bool> gone_;
   // The vehicle in use and what it does, read again when it changes.
   engine::ObjectId drivesOf_;

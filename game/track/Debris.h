@@ -21,7 +21,14 @@ class Debris : public engine::Component {
   std::vector<engine::Ref<engine::Renderer>> pieces;
 
   void OnStart() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void OnDestroy() override;
+
+  // The records of every engine enabled on an active object: asked each
+  // frame, where a search of the scenes would walk a whole long level
+  // whenever anything came or went.
+  static const std::vector<engine::ObjectId>& Enabled();
 
   static void Describe(engine::TypeBuilder<Debris>& t) { t.Field("watch", &Debris::watch); }
 };
