@@ -15,6 +15,7 @@ void ObjectMove::OnStart() {
 }
 
 void ObjectMove::OnFrame() {
+  if (watch_.HandOver(*this)) NoteEmptyHook();
   if (!doMove) return;
   // Held where it stood while unseen, it may be out by as much as its
   // offsets reach (tangents may carry a curve a little past its keys).

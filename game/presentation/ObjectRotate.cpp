@@ -6,6 +6,7 @@
 RACER_REGISTER_COMPONENT(ObjectRotate);
 
 void ObjectRotate::OnFrame() {
+  if (watch_.HandOver(*this)) NoteEmptyHook();
   if (doRotate && watch_.Seen(gameObject())) Rotate();
 }
 

@@ -6,6 +6,7 @@
 RACER_REGISTER_COMPONENT(ObjectSway);
 
 void ObjectSway::OnFrame() {
+  if (watch_.HandOver(*this)) NoteEmptyHook();
   if (doSway && watch_.Seen(gameObject())) Sway();
 }
 

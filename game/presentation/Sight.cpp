@@ -70,12 +70,48 @@ bool MayBeSeen(glm::vec3 center, float radius) {
   return true;
 }
 
-bool Watch::Seen(const engine::GameObject& mover, float extra) {
-  if (!looked_) {
-    looked_ = true;
-    physical_ = mover.GetComponentInChildren<engine::Collider>(true) != nullptr ||
-                mover.GetComponentInChildren<engine::Rigidbody>(true) != nullptr;
+void Watch::Look(const engine::GameObject& mover) {
+  if (looked_) return;
+  looked_ = true;
+  physical_ = mover.GetComponentInChildren<engine::Collider>(true) != nullptr ||
+              mover.GetComponentInChildren<engine::Rigidbody>(true) != nullptr;
+}
+
+bool Watch::HandOver(engine::Component& mover) {
+  if (handed_) return false;
+  Look(mover.gameObject());
+  if (physical_) return false;
+  handed_ = true;
+  engine::Engine::Current().Subsystem<Decoration>().Add(mover);
+  return true;
+}
+
+void Decoration::Add(engine::Component& mover) {
+  // Movers that went are dropped now and then, so that a run of many
+  // levels without a picture does not keep them all.
+  if (movers_.size() >= 2 * kept_ + 64) {
+    std::erase_if(movers_, [](engine::ObjectId id) { return engine::Object::Lookup(id) == nullptr; });
+    kept_ = movers_.size();
   }
+  movers_.push_back(mover.Id());
+}
+
+void Decoration::StepsDone(float) {
+  if (!Watched()) return;
+  // Called as the engine calls a frame hook, in the order they came.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < movers_.size(); ++i) {
+    auto* c = static_cast<engine::Component*>(engine::Object::Lookup(movers_[i]));
+    if (!c) continue;
+    movers_[kept++] = movers_[i];
+    if (c->Enabled() && c->WasStarted() && !c->IsDestroyPending() && c->gameObject().ActiveInHierarchy()) c->OnFrame();
+  }
+  movers_.resize(kept);
+  kept_ = kept;
+}
+
+bool Watch::Seen(const engine::GameObject& mover, float extra) {
+  Look(mover);
   if (physical_) return true;
   if (!Watched()) return false;
   if (!measured_) {

@@ -11,8 +11,14 @@
 // camera that swings round or cuts to a near spot finds the pieces there
 // already up to date.
 #include <glm/glm.hpp>
+#include <cstddef>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
 
 namespace engine {
+class Component;
 class GameObject;
 }
 
@@ -37,12 +43,33 @@ class Watch {
   // `extra` is how far the mover itself may take its pieces from where they
   // stand (an offset it adds), on top of their bounds.
   bool Seen(const engine::GameObject& mover, float extra = 0.0f);
+  // Decoration (nothing under it takes part in physics) is driven from the
+  // scenery's own list, walked only while a picture is drawn, so a headless
+  // run or a long level's frames pay nothing for pieces nobody sees. True
+  // once, on the mover's first frame: it is now on that list, and notes its
+  // frame hook empty so that the engine stops calling it (calls from the
+  // list get false and do the frame's work).
+  bool HandOver(engine::Component& mover);
 
  private:
+  bool handed_ = false;
   bool looked_ = false;
   bool measured_ = false;
   bool physical_ = false;
   float reach_ = 0.0f;
+  void Look(const engine::GameObject& mover);
+};
+
+// The list decoration is driven from, as the frame's steps are done (just
+// before the engine's frame hooks).
+class Decoration final : public engine::EngineSubsystem {
+ public:
+  void Add(engine::Component& mover);
+  void StepsDone(float blend) override;
+
+ private:
+  std::vector<engine::ObjectId> movers_;
+  std::size_t kept_ = 0;
 };
 
 }  // namespace scenery

@@ -5,6 +5,7 @@
 RACER_REGISTER_COMPONENT(TrialScript);
 
 void TrialScript::OnFrame() {
+  if (watch_.HandOver(*this)) NoteEmptyHook();
   engine::Transform* target = _targetPlayer.Get();
   if (!target || !watch_.Seen(gameObject())) return;
   const glm::vec3 forward = target->forward();
