@@ -116,7 +116,7 @@ def track03():
 # quick, but its gates are forgiving: a player who steers wins, one who never
 # steers mostly comes in last).
 BAND = {"Track01": 0.9995, "Track02": 0.9970, "Track03": 0.9986,
-        "Track04": 0.9981, "Track05": 0.9969, "Track06": 0.9988, "Track07": 0.9995, "Track08": 0.9972,
+        "Track04": 0.9981, "Track05": 0.9969, "Track06": 0.9992, "Track07": 0.9995, "Track08": 0.9972,
         "Track09": 0.9994, "Track10": 0.9988, "Track11": 0.9997, "Track12": 0.9989}
 
 
