@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "game/presentation/HideObjects.h"
+#include "game/presentation/Sight.h"
 #include "game/track/Debris.h"
 
 RACER_REGISTER_COMPONENT(ClearSight);
@@ -209,7 +210,8 @@ void ClearSight::OnLateFrame() {
     if (inTheWay && !g.hidden) Hide(g);
     else if (!inTheWay && g.hidden) Show(g);
   }
-  KeepPiecesClear(&view);
+  // Headless nothing is drawn: no piece needs keeping out of the picture.
+  if (scenery::Watched()) KeepPiecesClear(&view);
 }
 
 bool ClearSight::IsHidden(const HideObjects& marker) const {

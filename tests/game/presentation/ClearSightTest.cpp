@@ -11,8 +11,10 @@
 #include "engine/core/Template.h"
 #include "engine/physics/Physics.h"
 #include "game/presentation/HideObjects.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "game/track/Debris.h"
+#include "support/RequireGl.h"
 
 namespace {
 
@@ -95,6 +97,10 @@ TEST_F(ClearSightTest, APieceWellBeyondTheRacerStaysInView) {
 }
 
 TEST_F(ClearSightTest, BrokenWallPiecesAreNotDrawnWhileTheyCoverTheRacer) {
+  // Pieces are looked after only while a picture is drawn.
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (!eng.Subsystem<engine::RenderSystem>().Open({.width = 180, .height = 320, .vsync = false, .offscreen = true}))
+    RACER_SKIP_WITHOUT_GL("no GL context");
   // The racer at z 20 seen from about (0, 5, 14): a piece across the line of
   // sight, one wide of it in the nearer half of the way, one beyond the racer.
   engine::GameObject* rubble = eng.CreateObject("Rubble");
