@@ -65,19 +65,43 @@ void ClearSight::Collect() {
     g.bounds = engine::Bounds::FromMinMax(lo, hi);
     groups.push_back(std::move(g));
   }
+  // Runs of groups near one another along the track, each under one box: a
+  // run wholly clear of the view, with none of it hidden, is let go whole.
+  std::vector<std::uint32_t> order(groups.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return groups[a].bounds.center.z < groups[b].bounds.center.z;
+  });
+  runs.clear();
+  for (std::size_t at = 0; at < order.size(); at += kRun) {
+    Run run;
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (std::size_t k = at; k < std::min(order.size(), at + kRun); ++k) {
+      const Group& g = groups[order[k]];
+      lo = glm::min(lo, g.bounds.min());
+      hi = glm::max(hi, g.bounds.max());
+      groups[order[k]].run = static_cast<std::uint32_t>(runs.size());
+      run.members.push_back(order[k]);
+    }
+    run.bounds = engine::Bounds::FromMinMax(lo, hi);
+    runs.push_back(std::move(run));
+  }
 }
 
-bool ClearSight::Clear(const Group& g, const View& view) const {
+bool ClearSight::Clear(const engine::Bounds& bounds, const View& view, float spreadOfCentres) const {
   // Wide of the slack the exact tests leave to rounding, so that a group
   // let go here is one InTheWay would let go too.
   constexpr float kSlack = 0.01f;
-  const glm::vec3 lo = g.bounds.min() - glm::vec3(sightMargin + kSlack), hi = g.bounds.max() + glm::vec3(sightMargin + kSlack);
+  const glm::vec3 lo = bounds.min() - glm::vec3(sightMargin + kSlack), hi = bounds.max() + glm::vec3(sightMargin + kSlack);
   const glm::vec3 a = glm::min(view.eye, view.target), b = glm::max(view.eye, view.target);
   const bool offSegment = lo.x > b.x || lo.y > b.y || lo.z > b.z || hi.x < a.x || hi.y < a.y || hi.z < a.z;
   if (!offSegment) return false;
-  const float along = glm::dot(g.bounds.center - view.eye, view.forward);
-  const float spread = glm::dot(g.bounds.extents, glm::abs(view.forward));
-  const float slack = kSlack + 1e-4f * glm::length(g.bounds.center - view.eye);
+  const float along = glm::dot(bounds.center - view.eye, view.forward);
+  const float spread = glm::dot(bounds.extents, glm::abs(view.forward));
+  // A run's box takes the largest slack any group in it could have, and a
+  // little for the rounding of its own sums.
+  const float slack = kSlack + 1e-4f * (glm::length(bounds.center - view.eye) + spreadOfCentres) +
+                      (spreadOfCentres > 0 ? 1e-3f : 0.0f);
   return along + spread < -slack || along - spread > view.targetDepth + slack;
 }
 
@@ -147,6 +171,7 @@ void ClearSight::Hide(Group& g) {
   }
   marker->MoveToLayer(&marker->transform());
   g.hidden = true;
+  ++runs[g.run].hidden;
 }
 
 void ClearSight::Show(Group& g) {
@@ -154,6 +179,7 @@ void ClearSight::Show(Group& g) {
     if (engine::GameObject* o = object.Get()) o->SetLayer(layer);
   g.layers.clear();
   g.hidden = false;
+  --runs[g.run].hidden;
 }
 
 void ClearSight::OnLateFrame() {
@@ -201,10 +227,17 @@ void ClearSight::OnLateFrame() {
   // A little wider than the lens: a piece just off the edge still shows its border.
   view.tanHalfHeight = std::tan(glm::radians(fieldOfView * 0.5f)) * 1.1f;
   view.tanHalfWidth = view.tanHalfHeight * aspect;
-  for (Group& g : groups) {
+  // The groups of the runs that may hold one to change, in their own order.
+  looked.clear();
+  for (const Run& run : runs)
+    if (run.hidden > 0 || !Clear(run.bounds, view, glm::length(run.bounds.extents)))
+      looked.insert(looked.end(), run.members.begin(), run.members.end());
+  std::sort(looked.begin(), looked.end());
+  for (std::uint32_t i : looked) {
+    Group& g = groups[i];
     // Most groups lie well behind the lens or beyond the target: a shown one
     // there stays shown, without looking it up.
-    if (!g.hidden && Clear(g, view)) continue;
+    if (!g.hidden && Clear(g.bounds, view)) continue;
     if (!g.marker) continue;
     const bool inTheWay = InTheWay(g, view);
     if (inTheWay && !g.hidden) Hide(g);

@@ -16,6 +16,8 @@
 //
 // Content: {"type": "ClearSight", "sightMargin": 0.4, "solidLayers": 256, "keepOut": 0.5}
 #include <glm/glm.hpp>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -51,7 +53,14 @@ class ClearSight : public engine::Component {
     engine::Ref<HideObjects> marker;
     engine::Bounds bounds;
     bool hidden = false;
+    std::uint32_t run = 0;
     std::vector<std::pair<engine::Ref<engine::GameObject>, int>> layers;  // each object's own layer, while hidden
+  };
+  static constexpr std::size_t kRun = 16;
+  struct Run {
+    engine::Bounds bounds;  // of its groups
+    std::vector<std::uint32_t> members;
+    int hidden = 0;
   };
   void Collect();
   struct View {
@@ -64,11 +73,15 @@ class ClearSight : public engine::Component {
   bool Covers(const engine::Bounds& piece, const View& view) const;
   // Without a view (nothing followed) every piece is drawn.
   void KeepPiecesClear(const View* view) const;
-  // Certainly not in the way: a cheap look that InTheWay would agree with.
-  bool Clear(const Group& g, const View& view) const;
+  // Certainly not in the way: a cheap look that InTheWay would agree with;
+  // for a box round several groups whose centres lie up to
+  // `spreadOfCentres` from its own, for every one of them.
+  bool Clear(const engine::Bounds& bounds, const View& view, float spreadOfCentres = 0.0f) const;
   void Hide(Group& g);
   void Show(Group& g);
 
   engine::Ref<engine::CameraBrain> brain;
   std::vector<Group> groups;
+  std::vector<Run> runs;
+  std::vector<std::uint32_t> looked;  // scratch of a frame
 };
