@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TransformFeed.h"
 
@@ -75,6 +76,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
   glm::vec3 wp = position();
   glm::quat wr = rotation();
+  const bool wasActive = gameObject().ActiveInHierarchy();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   ++hierarchyEdits_;
@@ -91,6 +93,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetRotation(wr);
   }
   gameObject().RefreshActiveInHierarchy();
+  // Moving out from under an inactive parent (or under one) switches the
+  // subtree on or off as SetActive would: its components hear the same
+  // create, enable, start or disable, once, in the same order.
+  if (wasActive != gameObject().ActiveInHierarchy())
+    if (auto* e = Engine::CurrentOrNull()) e->ActiveChanged(gameObject(), wasActive);
 }
 
 bool Transform::IsChildOf(const Transform& other) const {

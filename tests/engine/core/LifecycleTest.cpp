@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "Probe.h"
 #include "engine/core/Engine.h"
 
@@ -97,6 +99,39 @@ TEST_F(LifecycleTest, DeactivationDisablesSubtreeAndLateCreation) {
   eng.Frame();
   EXPECT_EQ(child->frames, 1);
   EXPECT_EQ(parent->frames, 2);
+}
+
+// Leaving an inactive parent switches a subtree on just as switching the
+// parent on does; going back under it switches the subtree off again.
+TEST_F(LifecycleTest, ReparentingOutOfAnInactiveParentStartsTheSubtreeAsActivationDoes) {
+  auto journalOf = [&](bool byReparenting) {
+    Journal().clear();
+    auto* holder = eng.CreateObject("holder");
+    holder->SetActive(false);
+    Probe* c = MakeProbe("c", &holder->transform());
+    Probe* g = MakeProbe("g", &c->transform());
+    EXPECT_TRUE(Journal().empty());
+    if (byReparenting) c->transform().SetParent(nullptr, true);
+    else holder->SetActive(true);
+    eng.Frame();
+    EXPECT_EQ(c->frames, 1);
+    EXPECT_EQ(g->frames, 1);
+    return std::tuple{Journal(), c, holder};
+  };
+  const auto activated = std::get<0>(journalOf(false));
+  const auto [reparented, c, holder] = journalOf(true);
+  const std::vector<std::string> expected{"c:create", "g:create", "c:enable", "g:enable", "c:start", "g:start"};
+  EXPECT_EQ(activated, expected);
+  EXPECT_EQ(reparented, expected);
+
+  Journal().clear();
+  c->transform().SetParent(&holder->transform(), true);
+  EXPECT_FALSE(c->gameObject().ActiveInHierarchy());
+  c->transform().SetParent(nullptr, true);
+  eng.Frame();
+  const std::vector<std::string> roundTrip{"c:disable", "g:disable", "c:enable", "g:enable"};
+  EXPECT_EQ(Journal(), roundTrip);
+  EXPECT_EQ(c->frames, 2);
 }
 
 TEST_F(LifecycleTest, FindsComponentsInParentsChildrenAndScenes) {
