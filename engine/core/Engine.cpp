@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <cmath>
@@ -35,14 +36,20 @@ Engine::~Engine() {
   if (persistent_) UnloadScene(Scene(persistent_->handle));
   routines_.clear();
   // Last made, first gone: a subsystem may lean on one made before it.
-  std::vector<EngineSubsystem*> order;
-  order.swap(subsystemOrder_);
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    const EngineSubsystem& subsystem = **it;
-    subsystems_.erase(typeid(subsystem));
+  subsystemOrder_.clear();
+  while (!ownedSubsystems_.empty()) {
+    // Out of its slot first: while it goes, it is no longer found.
+    OwnedSubsystem last = std::move(ownedSubsystems_.back());
+    ownedSubsystems_.pop_back();
+    subsystemSlots_[last.slot] = nullptr;
+    last.subsystem.reset();
   }
-  subsystems_.clear();
   g_current = (saved == this) ? previous_ : saved;
+}
+
+std::size_t Engine::NextSubsystemSlot() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
 }
 
 Engine& Engine::Current() {

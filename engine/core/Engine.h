@@ -208,18 +208,23 @@ class Engine {
   void SetClock(const LoopClock& clock);
 
   // ---- subsystems ---------------------------------------------------------
+  // Frame code asks for its subsystem many times a frame (the renderer, the
+  // audio, the physics world behind each query): each type has a slot of
+  // its own, so a lookup is an index rather than a hash of the type.
   template <class T> T& Subsystem() {
-    auto it = subsystems_.find(typeid(T));
-    if (it != subsystems_.end()) return static_cast<T&>(*it->second);
-    auto p = std::make_unique<T>();
+    const std::size_t slot = SubsystemSlot<T>();
+    if (slot < subsystemSlots_.size() && subsystemSlots_[slot]) return static_cast<T&>(*subsystemSlots_[slot]);
+    auto p = std::make_unique<T>();  // may bring others into being first
     T& ref = *p;
-    subsystems_.emplace(typeid(T), std::move(p));
+    if (slot >= subsystemSlots_.size()) subsystemSlots_.resize(slot + 1, nullptr);
+    subsystemSlots_[slot] = &ref;
+    ownedSubsystems_.push_back({slot, std::move(p)});
     subsystemOrder_.push_back(&ref);
     return ref;
   }
   template <class T> T* FindSubsystem() const {
-    auto it = subsystems_.find(typeid(T));
-    return it == subsystems_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const std::size_t slot = SubsystemSlot<T>();
+    return slot < subsystemSlots_.size() ? static_cast<T*>(subsystemSlots_[slot]) : nullptr;
   }
 
   // ---- routines (see Component::StartRoutine) ------------------------------
@@ -396,7 +401,17 @@ class Engine {
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   RoutineHandle nextRoutine_ = 0;
 
-  std::unordered_map<std::type_index, std::unique_ptr<EngineSubsystem>> subsystems_;
+  static std::size_t NextSubsystemSlot();
+  template <class T> static std::size_t SubsystemSlot() {
+    static const std::size_t slot = NextSubsystemSlot();
+    return slot;
+  }
+  struct OwnedSubsystem {
+    std::size_t slot;
+    std::unique_ptr<EngineSubsystem> subsystem;
+  };
+  std::vector<OwnedSubsystem> ownedSubsystems_;  // in the order made
+  std::vector<EngineSubsystem*> subsystemSlots_;  // by SubsystemSlot<T>
   std::vector<EngineSubsystem*> subsystemOrder_;
   Engine* previous_ = nullptr;
   std::uint64_t id_ = 0;
