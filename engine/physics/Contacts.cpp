@@ -1,6 +1,7 @@
 // Trigger and collision begin, stay and end, from Bullet's manifolds to the
 // components involved.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -75,9 +76,22 @@ void PhysicsWorldImpl::CallContactHook(GameObject& o, ContactHook hook, F&& call
   const ObjectId oid = o.Id();
   const auto bit = static_cast<std::uint16_t>(1u << hook);
   // A copy: a hook may add or remove components, which rebuilds the list.
-  const std::vector<ObjectId> list = Listeners(o, hook);
+  // An object has a listener or two, so the copy lives on the stack; this
+  // runs for every side of every touching pair, every step.
+  const std::vector<ObjectId>& listed = Listeners(o, hook);
+  std::array<ObjectId, 8> nearby;
+  std::vector<ObjectId> spilled;
+  const ObjectId* list = nearby.data();
+  const std::size_t count = listed.size();
+  if (count <= nearby.size()) {
+    std::copy(listed.begin(), listed.end(), nearby.begin());
+  } else {
+    spilled = listed;
+    list = spilled.data();
+  }
   bool learned = false;
-  for (ObjectId id : list) {
+  for (std::size_t n = 0; n < count; ++n) {
+    const ObjectId id = list[n];
     auto* c = static_cast<Component*>(Object::Lookup(id));
     if (!c || &c->gameObject() != &o) continue;
     if (c->WasStarted() && c->IsActiveAndEnabled() && !c->IsDestroyPending()) {
