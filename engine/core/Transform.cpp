@@ -10,12 +10,28 @@
 
 namespace engine {
 
+// A racer's parts ask for their world pose many times a step (wheels,
+// lean, probes) while most chains above them have not changed: what was
+// worked out is kept until a stamp on the chain moves. Worked out the same
+// way either time, so the numbers are the same to the bit.
 glm::vec3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  if (!parent_) return localPosition_;
+  const std::uint64_t chain = ChainStamp();
+  if (positionStamp_ != chain) {
+    worldPosition_ = parent_->TransformPoint(localPosition_);
+    positionStamp_ = chain;
+  }
+  return worldPosition_;
 }
 
 glm::quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  if (!parent_) return localRotation_;
+  const std::uint64_t chain = ChainStamp();
+  if (rotationStamp_ != chain) {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    rotationStamp_ = chain;
+  }
+  return worldRotation_;
 }
 
 glm::vec3 Transform::lossyScale() const {

@@ -98,6 +98,10 @@ class Transform final : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   std::uint64_t stamp_ = NextStamp();
+  // World pose as last worked out, and the chain's stamp it was worked out at.
+  mutable glm::vec3 worldPosition_{0.0f};
+  mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable std::uint64_t positionStamp_ = 0, rotationStamp_ = 0;
 
   void Touch() {
     stamp_ = NextStamp();
