@@ -114,7 +114,12 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   // Filled from needsCollision too, which Bullet declares const: boxes of
   // their own (the road, barriers, scenery) are met here exactly, without
   // Bullet's iterative cast against a convex shape.
-  mutable std::vector<Hit> hits;
+  mutable std::vector<Hit> hits;  // every hit, when all are asked for
+  // Otherwise only the nearest: a wheel's probe or a line of sight, many a
+  // frame, then costs no list.
+  Hit nearest{};
+  bool found = false;
+  float reach = 0;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -134,7 +139,9 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   btScalar Take(ColliderState& s, const btCollisionObject* object, float fraction, glm::vec3 n) {
     // A ray that starts inside a collider does not hit it.
     if (Inside(*s.collider, origin)) return m_closestHitFraction;
-    hits.push_back({fraction, n, s.collider});
+    if (all) hits.push_back({fraction, n, s.collider});
+    else if (!found || fraction * reach < nearest.fraction * reach) nearest = {fraction, n, s.collider};  // the first of equals, as a stable sort by distance keeps
+    found = true;
     m_collisionObject = object;
     if (all) return m_closestHitFraction;
     m_closestHitFraction = fraction;
@@ -153,35 +160,54 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   }
 };
 
-std::vector<RaycastHit> Cast(glm::vec3 origin, glm::vec3 direction, float maxDistance, unsigned layerMask, bool all) {
-  std::vector<RaycastHit> out;
+// Sends the ray through the world into `cb`; false when there is nothing to
+// ask (a degenerate ray, no world).
+bool Trace(glm::vec3 origin, glm::vec3 direction, float maxDistance, unsigned layerMask, RayCollector& cb, glm::vec3& d) {
   float len = glm::length(direction);
-  if (!(len > 1e-12f) || !std::isfinite(len) || !(maxDistance > 0)) return out;
-  if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return out;
+  if (!(len > 1e-12f) || !std::isfinite(len) || !(maxDistance > 0)) return false;
+  if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return false;
   PhysicsWorldImpl* w = WorldForQuery();
-  if (!w) return out;
-  glm::vec3 d = direction / len;
-  float reach = std::min(maxDistance, kLongestRay);
-  RayCollector cb;
+  if (!w) return false;
+  d = direction / len;
+  cb.reach = std::min(maxDistance, kLongestRay);
   cb.mask = layerMask;
   cb.hitTriggers = S().hitTriggers;
-  cb.all = all;
   cb.origin = origin;
-  const btVector3 to = ToBt(origin + d * reach);
+  const btVector3 to = ToBt(origin + d * cb.reach);
   cb.from = ToBt(origin);
   cb.delta = to - cb.from;
   w->BringInAlong(cb.from, to);
   w->world.rayTest(cb.from, to, cb);
-  for (auto& h : cb.hits) {
-    RaycastHit hit;
-    hit.distance = h.fraction * reach;
-    hit.point = origin + d * hit.distance;
-    hit.normal = h.normal;
-    hit.collider = h.collider;
-    out.push_back(hit);
-  }
+  return true;
+}
+
+RaycastHit HitOf(const RayCollector::Hit& h, glm::vec3 origin, glm::vec3 d, float reach) {
+  RaycastHit hit;
+  hit.distance = h.fraction * reach;
+  hit.point = origin + d * hit.distance;
+  hit.normal = h.normal;
+  hit.collider = h.collider;
+  return hit;
+}
+
+bool CastNearest(glm::vec3 origin, glm::vec3 direction, float maxDistance, unsigned layerMask, RaycastHit& out) {
+  RayCollector cb;
+  cb.all = false;
+  glm::vec3 d;
+  if (!Trace(origin, direction, maxDistance, layerMask, cb, d) || !cb.found) return false;
+  out = HitOf(cb.nearest, origin, d, cb.reach);
+  return true;
+}
+
+std::vector<RaycastHit> CastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance, unsigned layerMask) {
+  std::vector<RaycastHit> out;
+  RayCollector cb;
+  cb.all = true;
+  glm::vec3 d;
+  if (!Trace(origin, direction, maxDistance, layerMask, cb, d)) return out;
+  out.reserve(cb.hits.size());
+  for (auto& h : cb.hits) out.push_back(HitOf(h, origin, d, cb.reach));
   std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-  if (!all && out.size() > 1) out.resize(1);
   return out;
 }
 
@@ -206,18 +232,19 @@ Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedR
 Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
 
 bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hit, float maxDistance, unsigned layerMask) {
-  auto hits = Cast(origin, direction, maxDistance, layerMask, false);
-  if (hits.empty()) return false;
-  hit = hits.front();
+  RaycastHit found;
+  if (!CastNearest(origin, direction, maxDistance, layerMask, found)) return false;
+  hit = found;
   return true;
 }
 
 bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, unsigned layerMask) {
-  return !Cast(origin, direction, maxDistance, layerMask, false).empty();
+  RaycastHit unused;
+  return CastNearest(origin, direction, maxDistance, layerMask, unused);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance, unsigned layerMask) {
-  return Cast(origin, direction, maxDistance, layerMask, true);
+  return CastAll(origin, direction, maxDistance, layerMask);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(glm::vec3 center, float radius, unsigned layerMask) {
