@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/ContactListeners.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
 
 namespace engine {
+
+GameObject::GameObject() = default;
 
 GameObject::~GameObject() {
   // Components die before the object (their owner pointer stays valid while
@@ -30,6 +33,11 @@ void GameObject::RefreshActiveInHierarchy() {
   if (was != activeInHierarchy_)
     if (auto* e = Engine::CurrentOrNull()) e->ActiveInHierarchyChanged(*this);  // the children look after themselves below
   for (Transform* c : transform_->children()) c->gameObject().RefreshActiveInHierarchy();
+}
+
+GameObject::ContactListeners& GameObject::contactListenersMade() {
+  if (!contactListeners_) contactListeners_ = std::make_unique<ContactListeners>();
+  return *contactListeners_;
 }
 
 Scene GameObject::GetScene() const { return Scene(sceneHandle_); }

@@ -73,7 +73,7 @@ class GameObject final : public Object {
   friend class Engine;
   friend class ObjectPools;
   friend class Transform;
-  GameObject() = default;
+  GameObject();  // out of line: a member's type is complete only in GameObject.cpp
 
   std::string name_;
   std::string tag_ = "Untagged";
@@ -90,6 +90,15 @@ class GameObject final : public Object {
   void RefreshActiveInHierarchy();
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+
+ public:
+  // Which components may answer each contact hook (the physics world fills
+  // it as it delivers contacts; engine/core/ContactListeners.h).
+  struct ContactListeners;
+  ContactListeners& contactListenersMade();
+
+ private:
+  std::unique_ptr<ContactListeners> contactListeners_;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/core/ContactListeners.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -56,19 +57,20 @@ enum class Phase { Begin, Stay, End };
 // step's cost grow with the square of their number. The walk is over the
 // components that may answer, looked up once per structure change.
 const std::vector<ObjectId>& PhysicsWorldImpl::Listeners(GameObject& o, ContactHook hook) {
+  // Kept on the object: most parties are asked again next step, unchanged.
   const std::uint64_t version = Engine::Current().StructureVersion();
-  if (version != listenersVersion) {
-    for (auto& map : listeners) map.clear();
-    listenersVersion = version;
-  }
-  auto [it, fresh] = listeners[hook - kTriggerBegin].try_emplace(KeyOf(o));
-  if (fresh) {
+  GameObject::ContactListeners& cache = o.contactListenersMade();
+  const auto h = static_cast<std::size_t>(hook - kTriggerBegin);
+  std::vector<ObjectId>& ids = cache.ids[h];
+  if (cache.version[h] != version) {
+    cache.version[h] = version;
+    ids.clear();
     const auto bit = static_cast<std::uint16_t>(1u << hook);
     const auto& comps = o.Components();
     for (std::size_t k = 1; k < comps.size(); ++k)  // 0 is the transform
-      if (!(comps[k]->silentHooks_ & bit)) it->second.push_back(comps[k]->Id());
+      if (!(comps[k]->silentHooks_ & bit)) ids.push_back(comps[k]->Id());
   }
-  return it->second;
+  return ids;
 }
 
 template <class F>
@@ -105,7 +107,7 @@ void PhysicsWorldImpl::CallContactHook(GameObject& o, ContactHook hook, F&& call
     }
     if (!Object::Lookup(oid) || !o.ActiveInHierarchy()) break;
   }
-  if (learned && Object::Lookup(oid)) listeners[hook - kTriggerBegin].erase(KeyOf(o));
+  if (learned && Object::Lookup(oid)) o.contactListenersMade().version[static_cast<std::size_t>(hook - kTriggerBegin)] = ~0ull;
 }
 
 namespace {
@@ -239,10 +241,16 @@ void PhysicsWorldImpl::Deliver() {
             cp.velB = eB->body->stepVelocity;
           }
         }
-        glm::vec3 onA = ToGlm(swapped ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
-        glm::vec3 onB = ToGlm(swapped ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB());
-        glm::vec3 normal = ToGlm(pt.m_normalWorldOnB) * (swapped ? -1.0f : 1.0f);
-        contacts.push_back({onA, onB, normal, pt.getDistance(), cA->id, cB->id});
+        // Written in place: a point built on the stack and copied over
+        // stalled on the copy's wide load of what narrow stores had just
+        // written, for every touching point of every step.
+        RawContact& rc = contacts.emplace_back();
+        rc.pointOnA = ToGlm(swapped ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
+        rc.pointOnB = ToGlm(swapped ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB());
+        rc.normalOnB = ToGlm(pt.m_normalWorldOnB) * (swapped ? -1.0f : 1.0f);
+        rc.distance = pt.getDistance();
+        rc.colliderA = cA->id;
+        rc.colliderB = cB->id;
       }
     }
     cp.contactCount = static_cast<std::uint32_t>(contacts.size()) - cp.firstContact;

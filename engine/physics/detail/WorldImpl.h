@@ -206,8 +206,6 @@ struct PhysicsWorldImpl {
   // Per receiving object and hook, its components that may do something in
   // it; forgotten when the engine's structure changes or one of them turns
   // out to leave the hook empty.
-  std::unordered_map<std::uint64_t, std::vector<ObjectId>> listeners[6];
-  std::uint64_t listenersVersion = ~0ull;
   const std::vector<ObjectId>& Listeners(GameObject& o, ContactHook hook);
   template <class F>
   void CallContactHook(GameObject& o, ContactHook hook, F&& call);
