@@ -84,8 +84,12 @@ void SafeFile::Save(std::string_view bytes) const {
   std::string current, problem;
   const State file = Examine(path_, current, problem);
   // Already on the disk: writing it again would only turn the backup into
-  // a second copy of the same save.
-  if (file == State::Good && current == bytes) return;
+  // a second copy of the same save. Unless there is no good backup: then
+  // the file gets one as at any save, should it be damaged later.
+  if (file == State::Good && current == bytes) {
+    std::string old, oldProblem;
+    if (Examine(BackupPath(), old, oldProblem) == State::Good) return;
+  }
   if (file == State::Damaged) {
     std::string why;
     const std::string aside = MoveAsideOrExplain(path_, why);

@@ -57,7 +57,7 @@ class SafeFile {
   // current file is moved aside. Throws FileAccessError when the write fails
   // (the file then holds what it held) or when a damaged file cannot be moved
   // aside (it is not overwritten). When the good file holds `bytes`
-  // already, nothing is written and the backup stays as it is.
+  // already and the backup is good, nothing is written.
   void Save(std::string_view bytes) const;
 
   // Deletes the file, its backup and a temporary file left by a crash.

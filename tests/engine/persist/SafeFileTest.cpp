@@ -37,6 +37,11 @@ TEST(SafeFile, TheBackupIsTheLastGoodVersionAndTheSameBytesWriteNothing) {
     file.Save("three");
     EXPECT_EQ(faults.Points(), before) << "nothing to write";
     EXPECT_EQ(FileAccess::ReadAll(file.BackupPath()), "two") << "the version before stays the backup";
+    // Without a good backup the same bytes still get one.
+    FileAccess::WriteAtomically(file.BackupPath(), "");
+    file.Save("three");
+    EXPECT_EQ(FileAccess::ReadAll(file.BackupPath()), "three");
+    FileAccess::WriteAtomically(file.BackupPath(), "two");
 
     // A damaged file is moved aside, never made the backup.
     FileAccess::WriteAtomically(file.Path(), "");
@@ -48,7 +53,7 @@ TEST(SafeFile, TheBackupIsTheLastGoodVersionAndTheSameBytesWriteNothing) {
       ++files;
       EXPECT_FALSE(e.path().string().ends_with(".tmp")) << e.path();
     }
-    EXPECT_EQ(files, 3) << "the file, its backup and the damaged one";
+    EXPECT_EQ(files, 4) << "the file, its backup and the damaged file and backup";
   }
 }
 
