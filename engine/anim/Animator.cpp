@@ -90,10 +90,11 @@ Transform* Animator::ResolveTarget(const std::string& path) const {
   return nullptr;
 }
 
-Animator::Binding* Animator::Bind(const AnimatorTrack& track) {
+Animator::Binding* Animator::Bind(const AnimatorTrack& track, std::shared_ptr<Binding>* kept) {
   std::string key = track.target + "|" + track.Property();
   auto& slot = bindings_[key];
   if (!slot) slot = std::make_shared<Binding>();
+  if (kept) *kept = slot;
   Binding& b = *slot;
   if (b.Alive()) return &b;
 
@@ -194,6 +195,7 @@ void Animator::EnsureStarted() {
   running_ = controller;
   parameters_.clear();
   bindings_.clear();
+  stateBindings_.clear();
   current_ = -1;
   if (!running_) return;
   for (auto& p : running_->parameters) {
@@ -212,6 +214,7 @@ void Animator::Enter(int state, float time, float fade) {
     for (std::size_t i = 0; i < s.tracks.size(); ++i)
       if (Binding* b = Bind(s.tracks[i])) fadeFrom_[i] = b->Get();
   current_ = state;
+  stateBindings_.clear();
   stateTime_ = time;
   fade_ = fade;
   fadeElapsed_ = 0;
@@ -299,8 +302,10 @@ void Animator::ApplyPose() {
   float t = stateTime_;
   if (s.loop && s.duration > 0) t = std::fmod(t, s.duration);
   float w = fade_ > 0 ? std::clamp(fadeElapsed_ / fade_, 0.0f, 1.0f) : 1.0f;
+  if (stateBindings_.size() != s.tracks.size()) stateBindings_.assign(s.tracks.size(), nullptr);
   for (std::size_t i = 0; i < s.tracks.size(); ++i) {
-    Binding* b = Bind(s.tracks[i]);
+    std::shared_ptr<Binding>& kept = stateBindings_[i];
+    Binding* b = kept && kept->Alive() ? kept.get() : Bind(s.tracks[i], &kept);
     if (!b) continue;
     float v = s.tracks[i].curve.Evaluate(t);
     b->Set(w < 1 ? fadeFrom_[i] + (v - fadeFrom_[i]) * w : v);

@@ -73,7 +73,7 @@ class Animator : public Component {
   void ApplyPose();
   bool ConditionsHold(const AnimatorTransition& t) const;
   Parameter* FindParameter(const std::string& name, const char* operation);
-  Binding* Bind(const AnimatorTrack& track);
+  Binding* Bind(const AnimatorTrack& track, std::shared_ptr<Binding>* kept = nullptr);
   Transform* ResolveTarget(const std::string& path) const;
   float StateDuration() const;
 
@@ -84,6 +84,9 @@ class Animator : public Component {
   std::vector<float> fadeFrom_;  // per track of the current state, the value when the fade began
   std::map<std::string, Parameter> parameters_;
   std::map<std::string, std::shared_ptr<Binding>> bindings_;
+  // The current state's bindings by track, kept from one frame to the next:
+  // each pose looked every track up by a key built from its names.
+  std::vector<std::shared_ptr<Binding>> stateBindings_;
 };
 
 }  // namespace engine
