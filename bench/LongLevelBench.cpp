@@ -20,6 +20,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/FrameTiming.h"
@@ -107,20 +109,32 @@ json LongScene(const json& scene, int copies) {
   return result;
 }
 
-// The shipped content, with Track01 made `copies` times as long.
-std::string ContentWithLongFirstLevel(int copies) {
-  if (copies <= 1) return RACER_SOURCE_CONTENT_DIR;
-  fs::path root = fs::temp_directory_path() / ("racer-bench-long-" + std::to_string(copies));
-  fs::remove_all(root);
-  fs::copy(RACER_SOURCE_CONTENT_DIR, root, fs::copy_options::recursive);
-  fs::path scene = root / "scenes" / "Track01.scene.json";
-  json original = json::parse(std::ifstream(scene));
-  std::ofstream(scene) << LongScene(original, copies).dump(1);
-  return root.string();
-}
+// The shipped content, with Track01 made `copies` times as long, in a
+// folder of this process's own (two builds benchmarked side by side must
+// not race each other's levels), gone when the benchmark ends.
+struct LongContent {
+  explicit LongContent(int copies) {
+    if (copies <= 1) return;
+    root = fs::temp_directory_path() / ("racer-bench-long-" + std::to_string(copies) + "-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::copy(RACER_SOURCE_CONTENT_DIR, root, fs::copy_options::recursive);
+    fs::path scene = root / "scenes" / "Track01.scene.json";
+    json original = json::parse(std::ifstream(scene));
+    std::ofstream(scene) << LongScene(original, copies).dump(1);
+  }
+  ~LongContent() {
+    std::error_code ec;
+    if (!root.empty()) fs::remove_all(root, ec);
+  }
+  LongContent(const LongContent&) = delete;
+  LongContent& operator=(const LongContent&) = delete;
+  std::string Dir() const { return root.empty() ? std::string(RACER_SOURCE_CONTENT_DIR) : root.string(); }
+  fs::path root;
+};
 
 void HeadlessStep(benchmark::State& state) {
-  const std::string content = ContentWithLongFirstLevel(static_cast<int>(state.range(0)));
+  const LongContent level(static_cast<int>(state.range(0)));
+  const std::string content = level.Dir();
   bench::QuietRun quiet("racer-bench-scale-step");
   engine::Engine eng;
   Session game(eng, content);
@@ -135,7 +149,8 @@ void HeadlessStep(benchmark::State& state) {
 BENCHMARK(HeadlessStep)->Name("Scale/HeadlessStep")->ArgName("copies")->Arg(1)->Arg(10)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 void RenderedFrame(benchmark::State& state) {
-  const std::string content = ContentWithLongFirstLevel(static_cast<int>(state.range(0)));
+  const LongContent level(static_cast<int>(state.range(0)));
+  const std::string content = level.Dir();
   bench::QuietRun quiet("racer-bench-scale-frame");
   engine::Input::SetScreenSize(720, 1280);
   engine::Engine eng;
