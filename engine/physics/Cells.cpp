@@ -243,6 +243,7 @@ void PhysicsWorldImpl::ParkFarCells() {
   // Every point within `around` cells of an anchor's cell lies at least
   // that many cells from it; a piece reaches half a cell out of its own.
   const int around = static_cast<int>(std::ceil((reach + kMargin + 0.5f * kCell) / kCell));
+  cellAround = around;
   for (std::int64_t a : anchorCells)
     for (int dx = -around; dx <= around; ++dx)
       for (int dz = -around; dz <= around; ++dz) mark(Key(KeyX(a) + dx, KeyZ(a) + dz));
@@ -285,6 +286,12 @@ void PhysicsWorldImpl::BringIn(const btVector3& boxLo, const btVector3& boxHi) {
   const float pad = 0.5f * kCell;
   const std::int32_t x0 = Index(boxLo.x() - pad), x1 = Index(boxHi.x() + pad);
   const std::int32_t z0 = Index(boxLo.z() - pad), z1 = Index(boxHi.z() + pad);
+  // Round an anchor every cell was let in at the last look, and none has
+  // been parked since: a wheel's ray there has nothing to bring.
+  for (std::int64_t a : anchorCells)
+    if (x0 >= KeyX(a) - cellAround && x1 <= KeyX(a) + cellAround && z0 >= KeyZ(a) - cellAround &&
+        z1 <= KeyZ(a) + cellAround)
+      return;
   if (static_cast<long>(x1 - x0 + 1) * (z1 - z0 + 1) <= kCellsWalked) {
     for (std::int32_t x = x0; x <= x1; ++x)
       for (std::int32_t z = z0; z <= z1; ++z)

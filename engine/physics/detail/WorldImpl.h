@@ -292,6 +292,7 @@ struct PhysicsWorldImpl {
   const std::vector<BodyState*>& PresentInOrder();
   std::uint64_t cellPass = 0;
   float cellReach = 0;  // the reach at the last pass
+  int cellAround = 0;   // cells round each anchor's let in at the last pass
   bool cellsDirty = false;  // a piece turned up where no cell was: look again
   std::vector<std::int64_t> cellScratchKeys;
   std::vector<StillCell*> cellScratch, cellScratchFar;
