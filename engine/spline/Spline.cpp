@@ -165,6 +165,13 @@ std::shared_ptr<const Spline::Tables> Spline::Measure() const {
       hi = glm::max(hi, table[i].position);
     }
     c.center = (lo + hi) * 0.5f;
+    // A chord's nearest point is worked out in floats and may stray from
+    // the box by a rounding: the box is let out by more than that, so a run
+    // is passed over only when it is clearly farther, never when it could tie.
+    const glm::vec3 far = glm::max(glm::abs(lo), glm::abs(hi));
+    const float slack = 1e-3f + 1e-5f * std::max({far.x, far.y, far.z});
+    c.lo = lo - slack;
+    c.hi = hi + slack;
     for (std::uint32_t i = first; i <= c.last; ++i)
       c.radius = std::max(c.radius, glm::distance(c.center, table[i].position));
     chunks.push_back(c);
@@ -199,9 +206,22 @@ std::uint32_t Spline::BuildNode(Tables& t, std::uint32_t first, std::uint32_t la
   return index;
 }
 
-void Spline::NearestInNode(const Node& n, glm::vec3 point, float& best2, SplineSample& out) const {
+void Spline::NearestInNode(const Node& n, glm::vec3 point, float& best2, SplineSample& out, const Seen& seen) const {
   if (n.left == 0) {
-    NearestInChunk(tables_->chunks[n.first], point, best2, out);
+    if (n.first == seen.chunk) {
+      // Scanning it again from best2 would keep its own first nearest
+      // chord exactly when that beats best2: the same answer, bit for bit.
+      if (seen.best2 < best2) {
+        best2 = seen.best2;
+        out.position = seen.at.position;
+        out.t = seen.at.t;
+      }
+      return;
+    }
+    const Chunk& c = tables_->chunks[n.first];
+    const glm::vec3 off = glm::max(glm::max(c.lo - point, point - c.hi), glm::vec3(0.0f));
+    if (glm::dot(off, off) > best2) return;
+    NearestInChunk(c, point, best2, out);
     return;
   }
   // The nearer half first: its best distance then rules out more of the other.
@@ -213,8 +233,8 @@ void Spline::NearestInNode(const Node& n, glm::vec3 point, float& best2, SplineS
     std::swap(near, far);
     std::swap(gapNear, gapFar);
   }
-  if (gapNear <= 0 || gapNear * gapNear <= best2) NearestInNode(*near, point, best2, out);
-  if (gapFar <= 0 || gapFar * gapFar <= best2) NearestInNode(*far, point, best2, out);
+  if (gapNear <= 0 || gapNear * gapNear <= best2) NearestInNode(*near, point, best2, out, seen);
+  if (gapFar <= 0 || gapFar * gapFar <= best2) NearestInNode(*far, point, best2, out, seen);
 }
 
 float Spline::UAt(float t) const {
@@ -296,7 +316,7 @@ SplineSample Spline::Project(glm::vec3 point) const {
   }
   Build();
   SplineSample out;
-  Nearest(point, std::numeric_limits<float>::max(), out);
+  Nearest(point, std::numeric_limits<float>::max(), out, Seen{});
   return out;
 }
 
@@ -309,19 +329,20 @@ SplineSample Spline::Project(glm::vec3 point, float around) const {
                                    [](const Sample& s, float len) { return s.length < len; });
   const auto sample = static_cast<std::uint32_t>(std::max<std::ptrdiff_t>(it - tables_->table.begin(), 1) - 1);
   const std::size_t chunk = std::min<std::size_t>(sample / kChunk, tables_->chunks.size() - 1);
-  float there = std::numeric_limits<float>::max();
-  SplineSample scratch;
-  NearestInChunk(tables_->chunks[chunk], point, there, scratch);
+  Seen seen;
+  seen.chunk = static_cast<std::uint32_t>(chunk);
+  seen.best2 = std::numeric_limits<float>::max();
+  NearestInChunk(tables_->chunks[chunk], point, seen.best2, seen.at);
   // Only a bound, a little looser than the stretch's own distance: the walk
   // below then visits what Project visits up to the nearest chord, in the
   // same order, and keeps the same first of equals, so both give the very
   // same answer; the bound only spares it the runs that are farther.
-  const float bound = there * (1.0f + 1e-3f) + 1e-4f;
+  const float bound = seen.best2 * (1.0f + 1e-3f) + 1e-4f;
   SplineSample out;
-  return Nearest(point, bound, out) ? out : Project(point);
+  return Nearest(point, bound, out, seen) ? out : Project(point);
 }
 
-bool Spline::Nearest(glm::vec3 point, float best2, SplineSample& out) const {
+bool Spline::Nearest(glm::vec3 point, float best2, SplineSample& out, const Seen& seen) const {
   out = SplineSample{};
   out.position = tables_->table.front().position;
   if (tables_->chunks.empty()) {
@@ -331,7 +352,7 @@ bool Spline::Nearest(glm::vec3 point, float best2, SplineSample& out) const {
   // The nearest chord lies in a node whose sphere comes closer than the
   // best distance found so far; every other node is skipped.
   const float bound = best2;
-  NearestInNode(tables_->nodes.front(), point, best2, out);
+  NearestInNode(tables_->nodes.front(), point, best2, out, seen);
   float total = tables_->table.back().length;
   out.t = total > 0 ? out.t / total : 0;
   out.distance = std::sqrt(best2);

@@ -80,6 +80,7 @@ class Spline final : public Component {
     glm::vec3 center;
     float radius;
     std::uint32_t first, last;  // sample indices, chords first..last
+    glm::vec3 lo, hi;  // a box round its samples, let out a little: tighter than the sphere along a bend
   };
   // A tree of spheres over the chunks (each node holds a run of them, its
   // two children the halves), so a projection on a long track looks at a
@@ -103,10 +104,17 @@ class Spline final : public Component {
   struct Measured;
   static std::vector<Measured>& Kept();
   static std::uint32_t BuildNode(Tables& t, std::uint32_t first, std::uint32_t last);
-  void NearestInNode(const Node& n, glm::vec3 point, float& best2, SplineSample& out) const;
+  // A run already looked at, with its own nearest chord, so a walk that
+  // comes to it again takes that answer instead of measuring it twice.
+  struct Seen {
+    std::uint32_t chunk = ~0u;
+    float best2 = 0;
+    SplineSample at;
+  };
+  void NearestInNode(const Node& n, glm::vec3 point, float& best2, SplineSample& out, const Seen& seen) const;
   void NearestInChunk(const Chunk& c, glm::vec3 point, float& best2, SplineSample& out) const;
   // False when no chord comes nearer than sqrt(best2).
-  bool Nearest(glm::vec3 point, float best2, SplineSample& out) const;
+  bool Nearest(glm::vec3 point, float best2, SplineSample& out, const Seen& seen) const;
   glm::vec3 Curve(float u) const;  // by curve parameter
   float UAt(float t) const;
 
