@@ -86,6 +86,54 @@ float Autopilot::ChooseLane(glm::vec3 p, float current, const std::vector<Piece>
   // A vehicle that steers less needs more road to move over: a car (30
   // degrees) moves one unit sideways per 3 along, a rocket (12) per 7.5.
   const float alongPerSideways = kAlongPerSideways * 30.0f / std::clamp(drives.steering, 5.0f, 30.0f);
+  // What a piece is and how near it lies does not depend on the lane: it is
+  // worked out once, and each lane only measures how far off it passes (the
+  // same sums in the same order, so the same lane wins).
+  struct Near {
+    Piece::Kind kind;
+    float x;       // the piece's place across the road
+    float reach;   // how far sideways the racer gets before it
+    float weight;  // what it adds to a lane it touches, by its nearness
+  };
+  static thread_local std::vector<Near> near;
+  near.clear();
+  for (const Piece& piece : pieces) {
+    const float ahead = piece.at.z - p.z;
+    // Over the road a flyer meets only the gates; a tank shoots light
+    // boxes and walls out of its way.
+    if (drives.flies && piece.kind != Piece::Kind::Gate) continue;
+    if (drives.shoots && ((piece.kind == Piece::Kind::Crate && piece.light) || piece.kind == Piece::Kind::Wall))
+      continue;
+    // Crates are always seen in time to dodge, however short-sighted the form.
+    float horizon = piece.kind == Piece::Kind::Crate ? std::max(form.lookAhead, 12.0f) : form.lookAhead;
+    if (piece.kind == Piece::Kind::Gate) horizon = kGateSight;
+    if (ahead < 0.3f || ahead > horizon) continue;
+    const float nearness = 1.0f - ahead / (horizon + 1.0f);
+    float weight = 0;
+    switch (piece.kind) {
+      case Piece::Kind::Crate:
+        weight = 100.0f * (1.0f + nearness);
+        break;
+      case Piece::Kind::Wall:
+        if (!piece.wanted) continue;
+        weight = 6.0f * (0.5f + nearness);
+        break;
+      case Piece::Kind::Booster:
+        if (!piece.wanted) continue;
+        weight = 5.0f * (0.5f + nearness);
+        break;
+      case Piece::Kind::Coin:
+        if (!(std::abs(piece.at.x - current) < kCoinNear)) continue;
+        weight = 0.5f * (0.5f + nearness);
+        break;
+      case Piece::Kind::Gate:
+        if (!piece.wanted) continue;
+        weight = 20.0f * (0.5f + nearness);
+        break;
+    }
+    // Where the racer will be sideways when it gets there.
+    near.push_back({piece.kind, piece.at.x, ahead / alongPerSideways, weight});
+  }
   const int lanes = static_cast<int>(std::round(2 * kLaneMax / kLaneStep));
   for (int i = 0; i <= lanes; ++i) {
     const float lane = -kLaneMax + kLaneStep * static_cast<float>(i);
@@ -93,39 +141,26 @@ float Autopilot::ChooseLane(glm::vec3 p, float current, const std::vector<Piece>
     // the pilot does not dither between two equal lanes.
     float cost = 0.12f * std::abs(lane - p.x) + 0.04f * std::abs(lane);
     if (std::abs(lane - current) > 0.3f) cost += 0.6f;
-    for (const Piece& piece : pieces) {
-      const float ahead = piece.at.z - p.z;
-      // Over the road a flyer meets only the gates; a tank shoots light
-      // boxes and walls out of its way.
-      if (drives.flies && piece.kind != Piece::Kind::Gate) continue;
-      if (drives.shoots && ((piece.kind == Piece::Kind::Crate && piece.light) || piece.kind == Piece::Kind::Wall))
-        continue;
-      // Crates are always seen in time to dodge, however short-sighted the form.
-      float horizon = piece.kind == Piece::Kind::Crate ? std::max(form.lookAhead, 12.0f) : form.lookAhead;
-      if (piece.kind == Piece::Kind::Gate) horizon = kGateSight;
-      if (ahead < 0.3f || ahead > horizon) continue;
-      // Where the racer will be sideways when it gets there.
-      const float reach = ahead / alongPerSideways;
-      const float x = p.x + std::clamp(lane - p.x, -reach, reach);
-      const float off = std::abs(x - piece.at.x);
-      const float nearness = 1.0f - ahead / (horizon + 1.0f);
-      switch (piece.kind) {
+    for (const Near& n : near) {
+      const float x = p.x + std::clamp(lane - p.x, -n.reach, n.reach);
+      const float off = std::abs(x - n.x);
+      switch (n.kind) {
         case Piece::Kind::Crate:
-          if (off < kCrateClear) cost += 100.0f * (1.0f + nearness);
+          if (off < kCrateClear) cost += n.weight;
           break;
         case Piece::Kind::Wall:
-          if (piece.wanted && off < kWallHalf) cost += 6.0f * (0.5f + nearness);
+          if (off < kWallHalf) cost += n.weight;
           break;
         case Piece::Kind::Booster:
           // Aim for the middle of the pad: a grazing pass is easily missed.
-          if (piece.wanted && off < kBoosterReach) cost -= 5.0f * (0.5f + nearness) * (1.0f - 0.5f * off / kBoosterReach);
+          if (off < kBoosterReach) cost -= n.weight * (1.0f - 0.5f * off / kBoosterReach);
           break;
         case Piece::Kind::Coin:
-          if (std::abs(piece.at.x - current) < kCoinNear && off < kCoinReach) cost -= 0.5f * (0.5f + nearness);
+          if (off < kCoinReach) cost -= n.weight;
           break;
         case Piece::Kind::Gate:
           // The chosen gate of a pair pulls harder than anything but a crate.
-          if (piece.wanted && off > kGateHalf) cost += 20.0f * (0.5f + nearness);
+          if (off > kGateHalf) cost += n.weight;
           break;
       }
     }
