@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/foundations/tasks/CustomYields.h"
 
 RACER_REGISTER_COMPONENT(Pile);
@@ -101,6 +102,9 @@ engine::Sequence Pile::Activation() {
 }
 
 void Pile::OnLateFrame() {
+  // Held out of every racer's reach, the pile and its slices stand still:
+  // nothing to line up (a long level's far piles cost nothing per frame).
+  if (engine::Rigidbody* rb = _rb.Get(); rb && engine::PhysicsWorld::Current().IsHeldOutOfReach(*rb)) return;
   const glm::vec3 at = transform().position();
   for (const engine::Ref<engine::Rigidbody>& slice : slicesList) {
     engine::Rigidbody* s = slice.Get();
