@@ -19,6 +19,13 @@ namespace {
 // samples strays from the curve by millimetres on track-sized segments.
 constexpr int kSamplesPerSegment = 64;
 constexpr std::uint32_t kChunk = 16;  // chords per chunk
+constexpr std::uint32_t kPart = 4;    // chords per quarter of a chunk
+static_assert(kPart * 4 == kChunk);
+
+float BoxGap2(glm::vec3 point, glm::vec3 lo, glm::vec3 hi) {
+  const glm::vec3 off = glm::max(glm::max(lo - point, point - hi), glm::vec3(0.0f));
+  return glm::dot(off, off);
+}
 
 // Centripetal Catmull-Rom (alpha 0.5): passes through every point and makes
 // no loops or cusps where points bunch up. One segment, between p1 and p2,
@@ -172,6 +179,16 @@ std::shared_ptr<const Spline::Tables> Spline::Measure() const {
     const float slack = 1e-3f + 1e-5f * std::max({far.x, far.y, far.z});
     c.lo = lo - slack;
     c.hi = hi + slack;
+    for (std::uint32_t part = 0; part < Chunk::kParts; ++part) {
+      const std::uint32_t from = std::min(first + part * kPart, c.last), to = std::min(from + kPart, c.last);
+      glm::vec3 plo = table[from].position, phi = plo;
+      for (std::uint32_t i = from; i <= to; ++i) {
+        plo = glm::min(plo, table[i].position);
+        phi = glm::max(phi, table[i].position);
+      }
+      c.partLo[part] = plo - slack;
+      c.partHi[part] = phi + slack;
+    }
     for (std::uint32_t i = first; i <= c.last; ++i)
       c.radius = std::max(c.radius, glm::distance(c.center, table[i].position));
     chunks.push_back(c);
@@ -219,8 +236,7 @@ void Spline::NearestInNode(const Node& n, glm::vec3 point, float& best2, SplineS
       return;
     }
     const Chunk& c = tables_->chunks[n.first];
-    const glm::vec3 off = glm::max(glm::max(c.lo - point, point - c.hi), glm::vec3(0.0f));
-    if (glm::dot(off, off) > best2) return;
+    if (BoxGap2(point, c.lo, c.hi) > best2) return;
     NearestInChunk(c, point, best2, out);
     return;
   }
@@ -291,8 +307,9 @@ float Spline::Length() const {
   return tables_->table.back().length;
 }
 
-void Spline::NearestInChunk(const Chunk& c, glm::vec3 point, float& best2, SplineSample& out) const {
-  for (std::uint32_t i = c.first; i < c.last; ++i) {
+void Spline::NearestInChords(std::uint32_t first, std::uint32_t last, glm::vec3 point, float& best2,
+                             SplineSample& out) const {
+  for (std::uint32_t i = first; i < last; ++i) {
     const Sample& a = tables_->table[i];
     const Sample& b = tables_->table[i + 1];
     glm::vec3 ab = b.position - a.position;
@@ -305,6 +322,36 @@ void Spline::NearestInChunk(const Chunk& c, glm::vec3 point, float& best2, Splin
       best2 = dist2;
       out.position = q;
       out.t = a.length + (b.length - a.length) * f;
+    }
+  }
+}
+
+void Spline::NearestInChunk(const Chunk& c, glm::vec3 point, float& best2, SplineSample& out) const {
+  // The answer of one pass over every chord in order, keeping the first of
+  // equals: the nearest quarter is measured first, and its distance then
+  // rules out the quarters that are clearly farther (they cannot tie).
+  float gap2[Chunk::kParts];
+  std::uint32_t nearest = 0;
+  for (std::uint32_t part = 0; part < Chunk::kParts; ++part) {
+    gap2[part] = BoxGap2(point, c.partLo[part], c.partHi[part]);
+    if (gap2[part] < gap2[nearest]) nearest = part;
+  }
+  auto from = [&](std::uint32_t part) { return std::min(c.first + part * kPart, c.last); };
+  float there = std::numeric_limits<float>::max();
+  SplineSample at;
+  NearestInChords(from(nearest), from(nearest + 1), point, there, at);
+  const float bound = std::min(best2, there);
+  for (std::uint32_t part = 0; part < Chunk::kParts; ++part) {
+    if (part == nearest) {
+      // Measured from best2 it would keep its own first nearest chord
+      // exactly when that beats best2.
+      if (there < best2) {
+        best2 = there;
+        out.position = at.position;
+        out.t = at.t;
+      }
+    } else if (!(gap2[part] > bound)) {
+      NearestInChords(from(part), from(part + 1), point, best2, out);
     }
   }
 }

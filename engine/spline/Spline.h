@@ -81,6 +81,10 @@ class Spline final : public Component {
     float radius;
     std::uint32_t first, last;  // sample indices, chords first..last
     glm::vec3 lo, hi;  // a box round its samples, let out a little: tighter than the sphere along a bend
+    // The same boxes round each quarter of it: a point near the path is near
+    // one quarter, and the others are passed over unless they come as near.
+    static constexpr std::uint32_t kParts = 4;
+    glm::vec3 partLo[kParts], partHi[kParts];
   };
   // A tree of spheres over the chunks (each node holds a run of them, its
   // two children the halves), so a projection on a long track looks at a
@@ -113,6 +117,7 @@ class Spline final : public Component {
   };
   void NearestInNode(const Node& n, glm::vec3 point, float& best2, SplineSample& out, const Seen& seen) const;
   void NearestInChunk(const Chunk& c, glm::vec3 point, float& best2, SplineSample& out) const;
+  void NearestInChords(std::uint32_t first, std::uint32_t last, glm::vec3 point, float& best2, SplineSample& out) const;
   // False when no chord comes nearer than sqrt(best2).
   bool Nearest(glm::vec3 point, float best2, SplineSample& out, const Seen& seen) const;
   glm::vec3 Curve(float u) const;  // by curve parameter
