@@ -30,6 +30,12 @@ constexpr int kBillboardFloats = 4 + 4 + 2;
 // an octagon's six.
 constexpr int kSquareCorners = 6;
 constexpr int kOctagonCorners = 18;
+// A particle's largest size on screen, as a share of the view's height,
+// and the depths (scene units from the lens) where one starts to fade and
+// where it is gone.
+constexpr float kParticleTallest = 0.25f;
+constexpr float kParticleNearFaded = 3.0f;
+constexpr float kParticleNearGone = 1.2f;
 
 glm::vec3 Rgb(Color c) { return {c.r, c.g, c.b}; }
 glm::vec3 Scale(Color c, float k) { return {c.r * k, c.g * k, c.b * k}; }
@@ -477,6 +483,15 @@ void ScenePass::Gather(const Camera& camera, int width, int height, const Render
   for (auto& b : pic.buckets) SortByDistance(b.data, eye, b.translucent, order, sorted);
 
   if (Engine* e = Engine::CurrentOrNull()) {
+    // On a phone a blast's puffs are fill, the cost that grows with every
+    // layer: one near the lens would cover the picture and hide the car
+    // for no more smoke than the player already sees. So a puff is drawn
+    // no taller than a share of the view, and one about to touch the lens
+    // fades out and then is not drawn at all.
+    const float tanHalfFov = std::tan(glm::radians(glm::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    const float tallest = kParticleTallest * 2.0f * tanHalfFov;  // largest size a unit deep
+    const float nearGone = std::max(camera.nearClip, kParticleNearGone);
+    const float nearFaded = std::max(nearGone + 0.1f, kParticleNearFaded);
     // Systems with the default look share one draw; textured ones draw alone.
     for (ParticleSystem* ps : e->FindObjectsOfType<ParticleSystem>()) {
       if (!ps->Enabled() || ps->ParticleCount() == 0 || !camera.Draws(ps->gameObject().Layer())) continue;
@@ -495,8 +510,13 @@ void ScenePass::Gather(const Camera& camera, int width, int height, const Render
       for (const Particle& p : ps->Particles()) {
         glm::vec3 at = ps->WorldPosition(p);
         float size = ps->SizeOf(p);
-        if (!frustum.Visible(at, size)) continue;
+        // A streak is thin: it may cross the lens without covering the view.
+        const bool streak = ps->stretch > 0.0f;
+        const float depth = glm::dot(at - eye, viewForward);
+        if ((!streak && depth <= nearGone) || !frustum.Visible(at, size)) continue;
         Color c = ps->ColorOf(p);
+        if (!streak && depth < nearFaded) c.a *= (depth - nearGone) / (nearFaded - nearGone);
+        size = std::min(size, tallest * std::max(depth, camera.nearClip));
         float angle = glm::radians(p.rotation), stretch = 1.0f;
         if (ps->stretch > 0.0f) {
           // A streak: long along the motion as the camera sees it across

@@ -305,7 +305,7 @@ TEST_F(RenderSystemTest, LinearFillsRevealFromTheirOrigin) {
 // background shows untouched.
 TEST_F(RenderSystemTest, SoftParticlesAreRoundDiscs) {
   auto* cam = engine.CreateObject("Cam");
-  cam->transform().SetPosition({0, 0, -8});
+  cam->transform().SetPosition({0, 0, -16});  // far enough to be drawn at its own size
   auto* camera = cam->AddComponent<engine::Camera>();
   auto* look = engine.CreateObject("Look")->AddComponent<engine::RenderSettings>();
   look->skyGradient = false;
@@ -338,6 +338,64 @@ TEST_F(RenderSystemTest, SoftParticlesAreRoundDiscs) {
       EXPECT_NEAR(past.r, bg.r, 0.004f) << "turn " << turn << " at " << i * 360 / samples << " deg";
       EXPECT_NEAR(past.g, bg.g, 0.004f) << "turn " << turn << " at " << i * 360 / samples << " deg";
     }
+  }
+}
+
+// A puff is never drawn taller than a quarter of the view, however near or
+// big; one close to the lens fades out and then is not drawn; a streak
+// (thin) is drawn however near it passes.
+TEST_F(RenderSystemTest, ParticlesNearTheLensAreKeptSmallAndFadeOut) {
+  auto* cam = engine.CreateObject("Cam");
+  auto* camera = cam->AddComponent<engine::Camera>();
+  auto* look = engine.CreateObject("Look")->AddComponent<engine::RenderSettings>();
+  look->skyGradient = false;
+  look->fog = false;
+  auto* puff = engine.CreateObject("Puff");
+  auto* ps = puff->AddComponent<engine::ParticleSystem>();
+  ps->startSpeed = 0;
+  ps->startColor = ps->endColor = {1, 0, 0, 1};
+  ps->startLifetime = 100;
+  ps->lifetimeVariation = 0;
+  ps->looping = false;
+  engine.Frame();
+  const engine::Color bg = camera->clearColor;
+  const glm::vec2 centre(270, 480);
+  struct Case {
+    const char* what;
+    float depth, size, stretch;
+    float shown;  // share of red over the background at the centre
+  } cases[] = {
+      {"far: as it is", 10, 1, 0, 1},
+      {"fading", 2.1f, 0.2f, 0, 0.5f},
+      {"at the lens: gone", 0.8f, 0.2f, 0, 0},
+      {"a streak at the lens stays", 0.8f, 0.05f, 0.5f, 1},
+  };
+  for (const Case& c : cases) {
+    ps->Clear();
+    puff->transform().SetPosition({0, 0, c.depth});
+    ps->startSize = ps->endSize = c.size;
+    ps->stretch = c.stretch;
+    ps->Rewind();
+    ps->Emit(1);
+    engine.Frame();
+    const engine::Color got = At(*rs->ReadPixels(), centre);
+    EXPECT_NEAR(got.r, bg.r + (1 - bg.r) * c.shown, 0.06f) << c.what;
+    EXPECT_NEAR(got.g, bg.g * (1 - c.shown), 0.06f) << c.what;
+  }
+  // Twenty units wide, eight deep: it would cover the view twice over.
+  ps->Clear();
+  ps->stretch = 0;
+  puff->transform().SetPosition({0, 0, 8});
+  ps->startSize = ps->endSize = 20;
+  ps->Rewind();
+  ps->Emit(1);
+  engine.Frame();
+  auto img = rs->ReadPixels();
+  EXPECT_NEAR(At(*img, centre).r, 1.0f, 0.02f);
+  for (glm::vec2 off : {glm::vec2(0, 960 * 0.13f), glm::vec2(0, -960 * 0.13f), glm::vec2(960 * 0.13f, 0)}) {
+    const engine::Color past = At(*img, centre + off);
+    EXPECT_NEAR(past.r, bg.r, 0.004f) << off.x << "," << off.y;
+    EXPECT_NEAR(past.g, bg.g, 0.004f) << off.x << "," << off.y;
   }
 }
 
