@@ -13,6 +13,19 @@ void FrameGovernor::Reset(float scale) {
   calm_ = 0;
   wait_ = 1;
   sinceRise_ = -1;
+  lateFull_ = -1;
+  lateFloorCount_ = 0;
+  floorWas_ = -1;
+}
+
+void FrameGovernor::SetStretch(double seconds) { s_.stretch = seconds > 0 ? seconds : 0; }
+
+double FrameGovernor::Expected(double seconds, float scale) const {
+  // The pixels drawn go with the square of the scale; the stretch is paid
+  // whole below full scale and not at all at it.
+  auto stretched = [&](float k) { return k < s_.highest ? s_.stretch : 0.0; };
+  const double ratio = static_cast<double>(scale) / static_cast<double>(scale_);
+  return std::max(0.0, seconds - stretched(scale_)) * ratio * ratio + stretched(scale);
 }
 
 void FrameGovernor::Observe(double seconds) {
@@ -22,12 +35,37 @@ void FrameGovernor::Observe(double seconds) {
   // timer jitter without hiding a lasting change.
   average_ = average_ < 0 ? seconds : average_ * 0.9 + seconds * 0.1;
   if (sinceRise_ >= 0) ++sinceRise_;
+  const float was = scale_;
+  // What the floor showed is forgotten in time: the scene changes.
+  if (floorWas_ >= 0 && ++floorAge_ > s_.calmFrames * s_.longestWait) floorWas_ = -1;
   if (seconds > s_.budget) {
+    // Sharp since the floor proved no quicker: late frames stay sharp
+    // until full scale runs clearly slower than the floor did.
+    if (scale_ >= s_.highest && floorWas_ >= 0 && seconds <= floorWas_ * 1.1) {
+      calm_ = 0;
+      return;
+    }
     // Late: fall now, by the square root of the overshoot (the pixels go
     // with the square of the scale), at least a little and never in one
     // plunge, since part of a frame does not shrink with its pixels.
-    const double factor = std::clamp(std::sqrt(aim / seconds), 0.7, 0.95);
-    scale_ = std::max(s_.lowest, static_cast<float>(scale_ * factor));
+    if (scale_ >= s_.highest) lateFull_ = seconds;
+    const double pixels = std::max(1e-6, seconds - (scale_ < s_.highest ? s_.stretch : 0.0));
+    const double factor = std::clamp(std::sqrt(std::max(0.0, aim - s_.stretch) / pixels), 0.7, 0.95);
+    const float lower = std::max(s_.lowest, static_cast<float>(scale_ * factor));
+    // Only down where that is quicker than full scale with no stretch; at
+    // the floor, late and no quicker there, back up to full scale.
+    scale_ = Expected(seconds, lower) < Expected(seconds, s_.highest) ? lower : s_.highest;
+    // Late frames at the floor slower than the one that made full scale
+    // fall: what makes them late is work the scale does not cut.
+    if (was <= s_.lowest) {
+      lateFloor_ = lateFloorCount_++ == 0 ? seconds : lateFloor_ * 0.7 + seconds * 0.3;
+      if (lateFull_ >= 0 && lateFloorCount_ >= 3 && lateFloor_ > lateFull_ * 1.05) {
+        scale_ = s_.highest;
+        floorWas_ = lateFloor_;
+        floorAge_ = 0;
+      }
+    }
+    if (scale_ != was) lateFloorCount_ = 0;
     // Soon after a rise: that rise was one step too many.
     if (sinceRise_ >= 0 && sinceRise_ <= s_.calmFrames) wait_ = std::min(wait_ * 2, s_.longestWait);
     sinceRise_ = -1;
@@ -45,13 +83,16 @@ void FrameGovernor::Observe(double seconds) {
     sinceRise_ = -1;
   }
   if (++calm_ < s_.calmFrames * wait_ || scale_ >= s_.highest) return;
-  const float next = std::min(s_.highest, scale_ + s_.riseStep);
-  // Up only when the frames at the new scale are expected to fit, were all
-  // of their work to grow with the pixels.
-  const double ratio = static_cast<double>(next) / static_cast<double>(scale_);
+  float next = std::min(s_.highest, scale_ + s_.riseStep);
+  // Straight to full scale when that is as quick as the step (it drops the
+  // stretch).
+  if (Expected(average_, s_.highest) <= Expected(average_, next)) next = s_.highest;
   calm_ = 0;
-  if (average_ * ratio * ratio > aim) return;
+  // Up only when the frames at the new scale are expected to fit, were all
+  // of their other work to grow with the pixels.
+  if (Expected(average_, next) > aim) return;
   scale_ = next;
+  lateFloorCount_ = 0;
   sinceRise_ = 0;
 }
 

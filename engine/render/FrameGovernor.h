@@ -8,6 +8,12 @@
 // expected to fit. A rise that turns out too much makes the next one wait
 // twice as long, so a scale on the edge does not swing up and down.
 //
+// A picture drawn smaller is stretched over the window, and the stretch
+// costs the same whatever the scale (`stretch`, seconds, measured by the
+// renderer): where a lower scale would not pay for it (near full scale,
+// or at the floor with frames late from work the scale cannot cut) the
+// scene is drawn at full scale and not stretched at all.
+//
 //   FrameGovernor governor({.budget = 1.0 / 60});
 //   governor.Observe(frameSeconds);  // each drawn frame's work
 //   float scale = governor.Scale();  // lowest..1
@@ -21,6 +27,7 @@ struct FrameGovernorSettings {
   float riseStep = 0.05f;
   int calmFrames = 45;         // frames with room to spare before a rise
   int longestWait = 16;        // times calmFrames at most, after rises that failed
+  double stretch = 0;          // seconds a picture below full scale spends stretched
 };
 
 class FrameGovernor {
@@ -32,14 +39,24 @@ class FrameGovernor {
   // Starts again from `scale` (the budget changed, a level began).
   void Reset(float scale);
   const FrameGovernorSettings& Settings() const { return s_; }
+  // What stretching a smaller picture over the window costs, once known.
+  void SetStretch(double seconds);
 
  private:
+  // What a frame of `seconds` at the present scale would take at `scale`.
+  double Expected(double seconds, float scale) const;
+
   FrameGovernorSettings s_;
   float scale_;
   double average_ = -1;  // recent frames, smoothed; negative until the first
   int calm_ = 0;         // frames in a row with room to spare
   int wait_ = 1;         // calmFrames times this before the next rise
   int sinceRise_ = -1;   // frames since the last rise; negative for none pending
+  double lateFull_ = -1; // the late frame that last made full scale fall; negative until one
+  double lateFloor_ = 0;   // late frames since at the floor, smoothed
+  int lateFloorCount_ = 0; // how many of them
+  double floorWas_ = -1;   // lateFloor_ when the floor proved slower; negative when not
+  int floorAge_ = 0;       // frames since
 };
 
 }  // namespace engine

@@ -102,13 +102,18 @@ void RenderSystem::SetRenderScale(RenderScale scale) {
 
 void RenderSystem::RedrawAll() { impl_->compositor.Forget(); }
 
+double RenderSystem::StretchSeconds() const { return impl_->compositor.StretchSeconds(); }
+
 float RenderSystem::SceneScale() const { return scale_.automatic ? impl_->governor.Scale() : scale_.fixed; }
 
 FrameShown RenderSystem::DrawFrame(bool force) {
   window_->MakeCurrent();
   if (window_->TakeDamage()) impl_->compositor.WindowLost();
-  lastFrame_ = impl_->compositor.Compose(Camera::Main(), window_->Area(), window_->DrawableSize(), SceneScale(),
-                                         SceneHold::Any(), force, stats_);
+  detail::Compositor& c = impl_->compositor;
+  c.TimeStretch(scale_.automatic);
+  lastFrame_ = c.Compose(Camera::Main(), window_->Area(), window_->DrawableSize(), SceneScale(), SceneHold::Any(), force,
+                         stats_);
+  if (scale_.automatic && c.StretchSeconds() >= 0) impl_->governor.SetStretch(c.StretchSeconds());
   return lastFrame_;
 }
 

@@ -95,6 +95,9 @@ class RenderSystem : public EngineSubsystem {
   RenderScale GetRenderScale() const { return scale_; }
   // The share the scene is drawn at now.
   float SceneScale() const;
+  // Seconds a smaller scene takes to stretch over the window, as last timed
+  // under the automatic scale; negative until then.
+  double StretchSeconds() const;
   // Blocks until the GPU has finished every command given so far (timing).
   void Finish();
   // Set to skip presenting (benchmarks that time only the drawing).

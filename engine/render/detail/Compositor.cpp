@@ -1,6 +1,7 @@
 #include "engine/render/detail/Compositor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace engine::detail {
@@ -117,7 +118,28 @@ FrameShown Compositor::Compose(const Camera* camera, GameArea area, glm::ivec2 d
     kept_ = true;
     keptSize_ = sceneSize;
     keptCovered_ = covered;
-    copyOver();
+    if (timeStretch_ && --untilTimed_ <= 0) {
+      // The scene finished first, so the clock sees the stretch alone. A
+      // few times at first, then seldom: each costs the frame a wait.
+      gl::Finish();
+      const auto start = std::chrono::steady_clock::now();
+      copyOver();
+      gl::Finish();
+      const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      // The first stretch builds the driver's code for it: the least of
+      // the first few is its cost, then a slow follow (a stretch the
+      // machine slowed once is not its cost).
+      static constexpr int kFirst = 4, kEvery = 240;
+      if (timedCount_ < kFirst) {
+        firstLeast_ = timedCount_ == 0 ? took : std::min(firstLeast_, took);
+        if (++timedCount_ == kFirst) stretch_ = firstLeast_;
+      } else {
+        stretch_ = std::min(took, stretch_ * 0.75 + took * 0.25);
+      }
+      untilTimed_ = timedCount_ < kFirst ? 1 : kEvery;
+    } else {
+      copyOver();
+    }
   } else {
     if (bars || cut) {
       // The scene's own clears keep to the picture, and to what the UI

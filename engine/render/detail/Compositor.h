@@ -40,6 +40,10 @@ class Compositor {
   void Forget();
   // The scene's size in pixels when last drawn.
   glm::ivec2 SceneSize() const { return sceneSize_; }
+  // Times the stretch of a smaller scene over the window now and then
+  // while on: seconds, negative until first timed.
+  void TimeStretch(bool on) { timeStretch_ = on; }
+  double StretchSeconds() const { return stretch_; }
 
  private:
   TextureCache textures_;
@@ -56,6 +60,11 @@ class Compositor {
   GameArea area_;
   glm::ivec2 drawable_{0}, sceneSize_{0};
   RenderStats sceneStats_, lastStats_;
+  bool timeStretch_ = false;
+  double stretch_ = -1;
+  int untilTimed_ = 0;       // stretched frames before the next one timed
+  int timedCount_ = 0;
+  double firstLeast_ = 0;
 };
 
 }  // namespace engine::detail

@@ -37,6 +37,40 @@ TEST(FrameGovernor, FallsAtOnceWhenLateAndRisesSlowlyWhenThereIsRoom) {
   }
 }
 
+// Below full scale a frame also pays to stretch its picture over the
+// window: the governor weighs that, and goes back to full scale where the
+// smaller picture does not pay for it.
+TEST(FrameGovernor, ASmallerPictureMustPayForItsStretch) {
+  struct Case {
+    const char* what;
+    double stretchMs;
+    std::vector<std::pair<double, int>> frames;  // ms, count
+    float low, high;
+    float start = 1.0f;
+  } cases[] = {
+      {"no stretch known: falls as ever", 0, {{17, 30}}, 0.5f, 0.5f},
+      // At 0.7 a 17 ms frame would take 8.3 ms plus a 9 ms stretch.
+      {"a stretch that eats the saving: stays sharp", 9, {{17, 30}}, 1.0f, 1.0f},
+      {"a cheap stretch: falls", 1, {{20, 30}}, 0.5f, 0.6f},
+      // From 0.9 at 11 ms, 5 of them the stretch: full scale 7.4 ms, 0.95
+      // 11.7 ms.
+      {"near full scale a rise goes all the way", 5, {{11, 300}}, 1.0f, 1.0f, 0.9f},
+      // Full scale fell on a 20 ms frame; late frames at the floor take 23:
+      // the scale cannot cut what makes them late, so full scale, and it
+      // stays there.
+      {"late at the floor and slower: back to full", 0, {{14, 100}, {20, 1}, {23, 300}}, 1.0f, 1.0f},
+      {"late at the floor but quicker: stays down", 0, {{14, 100}, {20, 1}, {18, 300}}, 0.5f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    engine::FrameGovernor g({.budget = kBudget});
+    g.Reset(c.start);
+    g.SetStretch(c.stretchMs / 1000.0);
+    for (auto [ms, count] : c.frames) Feed(g, ms, count);
+    EXPECT_GE(g.Scale(), c.low - 1e-4f) << c.what;
+    EXPECT_LE(g.Scale(), c.high + 1e-4f) << c.what;
+  }
+}
+
 // A rise that at once runs late was one too many: the next one waits twice
 // as long, so the scale does not keep swinging over the edge.
 TEST(FrameGovernor, ARiseThatFailsWaitsLongerNextTime) {
