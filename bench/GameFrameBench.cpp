@@ -124,6 +124,8 @@ void RenderGameLevel(benchmark::State& state, bool automatic) {
     std::sort(timed.begin(), timed.end());
     state.counters["scale_median"] = timed[timed.size() / 2];
     state.counters["scale_min"] = timed.front();
+    // What the governor weighs a lower scale against (negative: never timed).
+    state.counters["stretch_ms"] = rs.StretchSeconds() * 1000.0;
   }
 }
 BENCHMARK_CAPTURE(RenderGameLevel, Sharp, false)
