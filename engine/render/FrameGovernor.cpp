@@ -13,8 +13,8 @@ void FrameGovernor::Reset(float scale) {
   calm_ = 0;
   wait_ = 1;
   sinceRise_ = -1;
-  lateFull_ = -1;
-  lateFloorCount_ = 0;
+  full_ = -1;
+  floorFrames_ = 0;
   floorWas_ = -1;
 }
 
@@ -36,36 +36,33 @@ void FrameGovernor::Observe(double seconds) {
   average_ = average_ < 0 ? seconds : average_ * 0.9 + seconds * 0.1;
   if (sinceRise_ >= 0) ++sinceRise_;
   const float was = scale_;
+  if (scale_ >= s_.highest) full_ = full_ < 0 ? seconds : full_ * 0.9 + seconds * 0.1;
+  if (scale_ <= s_.lowest) floor_ = floorFrames_++ == 0 ? seconds : floor_ * 0.9 + seconds * 0.1;
   // What the floor showed is forgotten in time: the scene changes.
   if (floorWas_ >= 0 && ++floorAge_ > s_.calmFrames * s_.longestWait) floorWas_ = -1;
   if (seconds > s_.budget) {
     // Sharp since the floor proved no quicker: late frames stay sharp
     // until full scale runs clearly slower than the floor did.
-    if (scale_ >= s_.highest && floorWas_ >= 0 && seconds <= floorWas_ * 1.1) {
+    if (scale_ >= s_.highest && floorWas_ >= 0 && full_ <= floorWas_ * 1.1) {
       calm_ = 0;
       return;
     }
     // Late: fall now, by the square root of the overshoot (the pixels go
     // with the square of the scale), at least a little and never in one
     // plunge, since part of a frame does not shrink with its pixels.
-    if (scale_ >= s_.highest) lateFull_ = seconds;
     const double pixels = std::max(1e-6, seconds - (scale_ < s_.highest ? s_.stretch : 0.0));
     const double factor = std::clamp(std::sqrt(std::max(0.0, aim - s_.stretch) / pixels), 0.7, 0.95);
     const float lower = std::max(s_.lowest, static_cast<float>(scale_ * factor));
-    // Only down where that is quicker than full scale with no stretch; at
-    // the floor, late and no quicker there, back up to full scale.
+    // Only down where that beats full scale with no stretch at all.
     scale_ = Expected(seconds, lower) < Expected(seconds, s_.highest) ? lower : s_.highest;
-    // Late frames at the floor slower than the one that made full scale
-    // fall: what makes them late is work the scale does not cut.
-    if (was <= s_.lowest) {
-      lateFloor_ = lateFloorCount_++ == 0 ? seconds : lateFloor_ * 0.7 + seconds * 0.3;
-      if (lateFull_ >= 0 && lateFloorCount_ >= 3 && lateFloor_ > lateFull_ * 1.05) {
-        scale_ = s_.highest;
-        floorWas_ = lateFloor_;
-        floorAge_ = 0;
-      }
+    // Late at the floor, and frames there take longer than they did at
+    // full scale: what makes them late is work the scale does not cut.
+    if (was <= s_.lowest && full_ >= 0 && floorFrames_ >= s_.calmFrames / 3 && floor_ > full_ * 1.05) {
+      scale_ = s_.highest;
+      floorWas_ = floor_;
+      floorAge_ = 0;
     }
-    if (scale_ != was) lateFloorCount_ = 0;
+    if (scale_ != was) floorFrames_ = 0;
     // Soon after a rise: that rise was one step too many.
     if (sinceRise_ >= 0 && sinceRise_ <= s_.calmFrames) wait_ = std::min(wait_ * 2, s_.longestWait);
     sinceRise_ = -1;
@@ -92,7 +89,7 @@ void FrameGovernor::Observe(double seconds) {
   // of their other work to grow with the pixels.
   if (Expected(average_, next) > aim) return;
   scale_ = next;
-  lateFloorCount_ = 0;
+  floorFrames_ = 0;
   sinceRise_ = 0;
 }
 

@@ -52,10 +52,10 @@ class FrameGovernor {
   int calm_ = 0;         // frames in a row with room to spare
   int wait_ = 1;         // calmFrames times this before the next rise
   int sinceRise_ = -1;   // frames since the last rise; negative for none pending
-  double lateFull_ = -1; // the late frame that last made full scale fall; negative until one
-  double lateFloor_ = 0;   // late frames since at the floor, smoothed
-  int lateFloorCount_ = 0; // how many of them
-  double floorWas_ = -1;   // lateFloor_ when the floor proved slower; negative when not
+  double full_ = -1;       // frames at full scale, smoothed; negative until one
+  double floor_ = 0;       // frames since at the floor, smoothed
+  int floorFrames_ = 0;    // how many of them
+  double floorWas_ = -1;   // floor_ when the floor proved slower; negative when not
   int floorAge_ = 0;       // frames since
 };
 

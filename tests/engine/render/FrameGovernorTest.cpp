@@ -54,12 +54,11 @@ TEST(FrameGovernor, ASmallerPictureMustPayForItsStretch) {
       {"a cheap stretch: falls", 1, {{20, 30}}, 0.5f, 0.6f},
       // From 0.9 at 11 ms, 5 of them the stretch: full scale 7.4 ms, 0.95
       // 11.7 ms.
-      {"near full scale a rise goes all the way", 5, {{11, 300}}, 1.0f, 1.0f, 0.9f},
-      // Full scale fell on a 20 ms frame; late frames at the floor take 23:
-      // the scale cannot cut what makes them late, so full scale, and it
-      // stays there.
-      {"late at the floor and slower: back to full", 0, {{14, 100}, {20, 1}, {23, 300}}, 1.0f, 1.0f},
-      {"late at the floor but quicker: stays down", 0, {{14, 100}, {20, 1}, {18, 300}}, 0.5f, 0.5f},
+      {"near full scale a rise goes all the way", 5, {{11, 60}}, 1.0f, 1.0f, 0.9f},
+      // Frames took 14 ms at full scale and take 23 at the floor: the scale
+      // cannot cut what makes them late, so full scale, and it stays there.
+      {"late at the floor and slower than at full: back to full", 0, {{14, 100}, {20, 1}, {23, 300}}, 1.0f, 1.0f},
+      {"late at the floor but quicker than at full: stays down", 0, {{18, 1}, {17, 300}}, 0.5f, 0.5f},
   };
   for (const Case& c : cases) {
     engine::FrameGovernor g({.budget = kBudget});
