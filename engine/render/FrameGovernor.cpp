@@ -36,8 +36,12 @@ void FrameGovernor::Observe(double seconds) {
   average_ = average_ < 0 ? seconds : average_ * 0.9 + seconds * 0.1;
   if (sinceRise_ >= 0) ++sinceRise_;
   const float was = scale_;
-  if (scale_ >= s_.highest) full_ = full_ < 0 ? seconds : full_ * 0.9 + seconds * 0.1;
-  if (scale_ <= s_.lowest) floor_ = floorFrames_++ == 0 ? seconds : floor_ * 0.9 + seconds * 0.1;
+  // A frame over twice the budget is a hitch (a load, a first draw), not
+  // what the scale costs: kept out of what full scale and the floor take.
+  if (seconds <= 2 * s_.budget) {
+    if (scale_ >= s_.highest) full_ = full_ < 0 ? seconds : full_ * 0.9 + seconds * 0.1;
+    if (scale_ <= s_.lowest) floor_ = floorFrames_++ == 0 ? seconds : floor_ * 0.9 + seconds * 0.1;
+  }
   // What the floor showed is forgotten in time: the scene changes.
   if (floorWas_ >= 0 && ++floorAge_ > s_.calmFrames * s_.longestWait) floorWas_ = -1;
   if (seconds > s_.budget) {
