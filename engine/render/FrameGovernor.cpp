@@ -14,8 +14,8 @@ void FrameGovernor::Reset(float scale) {
   wait_ = 1;
   sinceRise_ = -1;
   full_ = -1;
-  floorFrames_ = 0;
-  floorWas_ = -1;
+  belowFrames_ = 0;
+  belowWas_ = -1;
 }
 
 void FrameGovernor::SetStretch(double seconds) { s_.stretch = seconds > 0 ? seconds : 0; }
@@ -37,17 +37,29 @@ void FrameGovernor::Observe(double seconds) {
   if (sinceRise_ >= 0) ++sinceRise_;
   const float was = scale_;
   // A frame over twice the budget is a hitch (a load, a first draw), not
-  // what the scale costs: kept out of what full scale and the floor take.
+  // what the scale costs: kept out of what full and lower scales take.
   if (seconds <= 2 * s_.budget) {
     if (scale_ >= s_.highest) full_ = full_ < 0 ? seconds : full_ * 0.9 + seconds * 0.1;
-    if (scale_ <= s_.lowest) floor_ = floorFrames_++ == 0 ? seconds : floor_ * 0.9 + seconds * 0.1;
+    else below_ = belowFrames_++ == 0 ? seconds : below_ * 0.9 + seconds * 0.1;
   }
-  // What the floor showed is forgotten in time: the scene changes.
-  if (floorWas_ >= 0 && ++floorAge_ > s_.calmFrames * s_.longestWait) floorWas_ = -1;
+  // What a lower scale showed is forgotten in time: the scene changes.
+  if (belowWas_ >= 0 && ++belowAge_ > s_.calmFrames * s_.longestWait) belowWas_ = -1;
+  // A while below full scale and slower there than at full scale: the
+  // stretch and the work the scale does not cut cost more than the pixels
+  // it saves.
+  if (scale_ < s_.highest && full_ >= 0 && belowFrames_ >= s_.calmFrames / 3 && below_ > full_ * 1.05) {
+    belowWas_ = below_;
+    belowAge_ = 0;
+    scale_ = s_.highest;
+    belowFrames_ = 0;
+    calm_ = 0;
+    sinceRise_ = -1;
+    return;
+  }
   if (seconds > s_.budget) {
-    // Sharp since the floor proved no quicker: late frames stay sharp
-    // until full scale runs clearly slower than the floor did.
-    if (scale_ >= s_.highest && floorWas_ >= 0 && full_ <= floorWas_ * 1.1) {
+    // Sharp since a lower scale proved slower: late frames stay sharp
+    // until full scale runs clearly slower than that scale did.
+    if (scale_ >= s_.highest && belowWas_ >= 0 && full_ <= belowWas_ * 1.1) {
       calm_ = 0;
       return;
     }
@@ -59,14 +71,7 @@ void FrameGovernor::Observe(double seconds) {
     const float lower = std::max(s_.lowest, static_cast<float>(scale_ * factor));
     // Only down where that beats full scale with no stretch at all.
     scale_ = Expected(seconds, lower) < Expected(seconds, s_.highest) ? lower : s_.highest;
-    // Late at the floor, and frames there take longer than they did at
-    // full scale: what makes them late is work the scale does not cut.
-    if (was <= s_.lowest && full_ >= 0 && floorFrames_ >= s_.calmFrames / 3 && floor_ > full_ * 1.05) {
-      scale_ = s_.highest;
-      floorWas_ = floor_;
-      floorAge_ = 0;
-    }
-    if (scale_ != was) floorFrames_ = 0;
+    if (scale_ != was) belowFrames_ = 0;
     // Soon after a rise: that rise was one step too many.
     if (sinceRise_ >= 0 && sinceRise_ <= s_.calmFrames) wait_ = std::min(wait_ * 2, s_.longestWait);
     sinceRise_ = -1;
@@ -93,7 +98,7 @@ void FrameGovernor::Observe(double seconds) {
   // of their other work to grow with the pixels.
   if (Expected(average_, next) > aim) return;
   scale_ = next;
-  floorFrames_ = 0;
+  belowFrames_ = 0;
   sinceRise_ = 0;
 }
 

@@ -11,8 +11,9 @@
 // A picture drawn smaller is stretched over the window, and the stretch
 // costs the same whatever the scale (`stretch`, seconds, measured by the
 // renderer): where a lower scale would not pay for it (near full scale,
-// or at the floor with frames late from work the scale cannot cut) the
-// scene is drawn at full scale and not stretched at all.
+// or where frames at a lower scale took longer than at full scale, from
+// work the scale cannot cut) the scene is drawn at full scale and not
+// stretched at all.
 //
 //   FrameGovernor governor({.budget = 1.0 / 60});
 //   governor.Observe(frameSeconds);  // each drawn frame's work
@@ -53,10 +54,10 @@ class FrameGovernor {
   int wait_ = 1;         // calmFrames times this before the next rise
   int sinceRise_ = -1;   // frames since the last rise; negative for none pending
   double full_ = -1;       // frames at full scale, smoothed; negative until one
-  double floor_ = 0;       // frames since at the floor, smoothed
-  int floorFrames_ = 0;    // how many of them
-  double floorWas_ = -1;   // floor_ when the floor proved slower; negative when not
-  int floorAge_ = 0;       // frames since
+  double below_ = 0;       // frames since the scale last changed below full, smoothed
+  int belowFrames_ = 0;    // how many of them
+  double belowWas_ = -1;   // below_ when a lower scale proved slower; negative when not
+  int belowAge_ = 0;       // frames since
 };
 
 }  // namespace engine

@@ -59,6 +59,7 @@ TEST(FrameGovernor, ASmallerPictureMustPayForItsStretch) {
       // cannot cut what makes them late, so full scale, and it stays there.
       {"late at the floor and slower than at full: back to full", 0, {{14, 100}, {20, 1}, {23, 300}}, 1.0f, 1.0f},
       {"late at the floor but quicker than at full: stays down", 0, {{18, 1}, {17, 300}}, 0.5f, 0.5f},
+      {"in time at 0.7 but slower there than at full: back to full", 0, {{6, 100}, {30, 1}, {12, 300}}, 1.0f, 1.0f},
   };
   for (const Case& c : cases) {
     engine::FrameGovernor g({.budget = kBudget});
