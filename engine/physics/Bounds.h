@@ -1,5 +1,7 @@
 #pragma once
 // An axis-aligned box in world space.
+#include <algorithm>
+#include <cmath>
 #include <glm/glm.hpp>
 
 namespace engine {
@@ -22,5 +24,27 @@ struct Bounds {
   }
   static Bounds FromMinMax(glm::vec3 lo, glm::vec3 hi) { return {(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
 };
+
+// Whether the segment from `a` to `a + d` meets the box from `lo` to `hi`
+// (the slab test, in as many axes as the vectors have). Along an axis the
+// segment moves less than `still`, it only asks whether the segment lies
+// within the box there.
+template <glm::length_t N>
+bool SegmentMeetsBox(glm::vec<N, float> a, glm::vec<N, float> d, glm::vec<N, float> lo, glm::vec<N, float> hi,
+                     float still) {
+  float enter = 0.0f, leave = 1.0f;
+  for (glm::length_t i = 0; i < N; ++i) {
+    if (std::fabs(d[i]) < still) {
+      if (a[i] < lo[i] || a[i] > hi[i]) return false;
+      continue;
+    }
+    float t0 = (lo[i] - a[i]) / d[i], t1 = (hi[i] - a[i]) / d[i];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  return true;
+}
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Bounds.h"
 #include "engine/physics/detail/WorldImpl.h"
 
 namespace engine {
@@ -46,21 +47,7 @@ void CellRect(std::int64_t key, float& x0, float& z0, float& x1, float& z1) {
 }
 
 bool SegmentMeetsRect(const btVector3& a, const btVector3& b, float x0, float z0, float x1, float z1) {
-  float enter = 0, leave = 1;
-  const float from[2] = {a.x(), a.z()}, d[2] = {b.x() - a.x(), b.z() - a.z()};
-  const float lo[2] = {x0, z0}, hi[2] = {x1, z1};
-  for (int i = 0; i < 2; ++i) {
-    if (std::fabs(d[i]) < 1e-12f) {
-      if (from[i] < lo[i] || from[i] > hi[i]) return false;
-      continue;
-    }
-    float t0 = (lo[i] - from[i]) / d[i], t1 = (hi[i] - from[i]) / d[i];
-    if (t0 > t1) std::swap(t0, t1);
-    enter = std::max(enter, t0);
-    leave = std::min(leave, t1);
-    if (enter > leave) return false;
-  }
-  return true;
+  return SegmentMeetsBox<2>({a.x(), a.z()}, {b.x() - a.x(), b.z() - a.z()}, {x0, z0}, {x1, z1}, 1e-12f);
 }
 
 }  // namespace

@@ -21,23 +21,9 @@ RACER_REGISTER_COMPONENT(ClearSight);
 
 namespace {
 
-// Whether the segment a..b passes through the box (slab test).
+// Whether the segment a..b passes through the box.
 bool SegmentHits(glm::vec3 a, glm::vec3 b, const engine::Bounds& box) {
-  const glm::vec3 lo = box.min(), hi = box.max();
-  const glm::vec3 d = b - a;
-  float enter = 0.0f, leave = 1.0f;
-  for (int i = 0; i < 3; ++i) {
-    if (std::abs(d[i]) < 1e-6f) {
-      if (a[i] < lo[i] || a[i] > hi[i]) return false;
-      continue;
-    }
-    float t0 = (lo[i] - a[i]) / d[i], t1 = (hi[i] - a[i]) / d[i];
-    if (t0 > t1) std::swap(t0, t1);
-    enter = std::max(enter, t0);
-    leave = std::min(leave, t1);
-    if (enter > leave) return false;
-  }
-  return true;
+  return engine::SegmentMeetsBox<3>(a, b - a, box.min(), box.max(), 1e-6f);
 }
 
 }  // namespace
