@@ -231,8 +231,28 @@
   function underSaveLock(work) {
     return locks ? locks.request('racer-saves', work) : Promise.resolve().then(work);
   }
+  // A tab that stopped answering (frozen in the background) may have
+  // stopped in the middle of a copy, holding the save lock for good: this
+  // tab holds the game by then, so after the same wait it takes that lock
+  // too, or it would wait for ever.
   function claimSaves() {
-    return underSaveLock(function () { return ownerRecord(id); }).then(function () { fenced = true; });
+    if (!locks) return underSaveLock(function () { return ownerRecord(id); }).then(function () { fenced = true; });
+    return new Promise(function (resolve, reject) {
+      var ask = new AbortController();
+      var timer = setTimeout(function () {
+        ask.abort();
+        console.warn('racer: the saves are held by a tab that does not answer; taking them');
+        locks.request('racer-saves', { steal: true }, function () { return ownerRecord(id); }).then(resolve, reject);
+      }, HANDOVER_MS);
+      locks.request('racer-saves', { signal: ask.signal }, function () {
+        clearTimeout(timer);
+        return ownerRecord(id);
+      }).then(resolve, function (e) {
+        if (e && e.name === 'AbortError') return;  // asked no more, or taken from us by the steal above
+        clearTimeout(timer);
+        reject(e);
+      });
+    }).then(function () { fenced = true; });
   }
   // Runs `copy(callback)` if this tab still owns the saves; `then(error,
   // refused)` afterwards.

@@ -437,9 +437,14 @@ async function main() {
     check('progress never goes back', later.stage === result.stage, `stage ${later.stage}, saved ${result.stage}`);
 
     // A tab that does not answer (frozen in the background, its script
-    // stopped): the next tab asks, waits, then takes the game by force; the
-    // frozen tab, once it runs again, stops and cannot save over it.
+    // stopped, in the middle of a copy): the next tab asks, waits, then takes
+    // the game and the saves by force; the frozen tab, once it runs again,
+    // stops and cannot save over it.
     await until(second, 'the saves in IndexedDB', () => window.racer.storage === 'indexeddb' && !window.racer.syncing, 20000);
+    // Frozen in the middle of a copy, too: it holds the save lock for good.
+    await second.evaluate(() => {
+      navigator.locks.request('racer-saves', () => new Promise(() => {})).catch(() => {});
+    });
     const frozen = await second.target().createCDPSession();
     await frozen.send('Debugger.enable');
     await frozen.send('Debugger.pause');
