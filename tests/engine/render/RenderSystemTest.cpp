@@ -35,6 +35,31 @@ class RenderSystemTest : public ::testing::Test {
     return img.GetPixel(static_cast<int>(p.x), static_cast<int>(p.y));
   }
 
+  // A camera at `lens` looking along +z at a plain background, and a
+  // particle system that keeps its particles red and still, emitting only
+  // when told.
+  struct Puff {
+    engine::Camera* camera;
+    engine::GameObject* object;
+    engine::ParticleSystem* ps;
+  };
+  Puff StillRedPuff(glm::vec3 lens) {
+    auto* cam = engine.CreateObject("Cam");
+    cam->transform().SetPosition(lens);
+    auto* camera = cam->AddComponent<engine::Camera>();
+    auto* look = engine.CreateObject("Look")->AddComponent<engine::RenderSettings>();
+    look->skyGradient = false;
+    look->fog = false;
+    auto* puff = engine.CreateObject("Puff");
+    auto* ps = puff->AddComponent<engine::ParticleSystem>();
+    ps->startSpeed = 0;
+    ps->startColor = ps->endColor = {1, 0, 0, 1};
+    ps->startLifetime = 100;
+    ps->lifetimeVariation = 0;
+    ps->looping = false;
+    return {camera, puff, ps};
+  }
+
   engine::Engine engine;
   engine::RenderSystem* rs = nullptr;
 };
@@ -304,20 +329,11 @@ TEST_F(RenderSystemTest, LinearFillsRevealFromTheirOrigin) {
 // background, whichever way it was turned), and past its rim the
 // background shows untouched.
 TEST_F(RenderSystemTest, SoftParticlesAreRoundDiscs) {
-  auto* cam = engine.CreateObject("Cam");
-  cam->transform().SetPosition({0, 0, -16});  // far enough to be drawn at its own size
-  auto* camera = cam->AddComponent<engine::Camera>();
-  auto* look = engine.CreateObject("Look")->AddComponent<engine::RenderSettings>();
-  look->skyGradient = false;
-  look->fog = false;
-  auto* ps = engine.CreateObject("Puff")->AddComponent<engine::ParticleSystem>();
+  const Puff puff = StillRedPuff({0, 0, -16});  // far enough to be drawn at its own size
+  engine::Camera* camera = puff.camera;
+  engine::ParticleSystem* ps = puff.ps;
   ps->shape = engine::ParticleShape::Sphere;
-  ps->startSpeed = 0;
   ps->startSize = ps->endSize = 4;  // a disc of radius 2
-  ps->startColor = ps->endColor = {1, 0, 0, 1};
-  ps->startLifetime = 100;
-  ps->lifetimeVariation = 0;
-  ps->looping = false;
   engine.Frame();
   const engine::Color bg = camera->clearColor;
   const int samples = 24;
@@ -345,18 +361,10 @@ TEST_F(RenderSystemTest, SoftParticlesAreRoundDiscs) {
 // big; one close to the lens fades out and then is not drawn; a streak
 // (thin) is drawn however near it passes.
 TEST_F(RenderSystemTest, ParticlesNearTheLensAreKeptSmallAndFadeOut) {
-  auto* cam = engine.CreateObject("Cam");
-  auto* camera = cam->AddComponent<engine::Camera>();
-  auto* look = engine.CreateObject("Look")->AddComponent<engine::RenderSettings>();
-  look->skyGradient = false;
-  look->fog = false;
-  auto* puff = engine.CreateObject("Puff");
-  auto* ps = puff->AddComponent<engine::ParticleSystem>();
-  ps->startSpeed = 0;
-  ps->startColor = ps->endColor = {1, 0, 0, 1};
-  ps->startLifetime = 100;
-  ps->lifetimeVariation = 0;
-  ps->looping = false;
+  const Puff still = StillRedPuff({0, 0, 0});
+  engine::Camera* camera = still.camera;
+  engine::GameObject* puff = still.object;
+  engine::ParticleSystem* ps = still.ps;
   engine.Frame();
   const engine::Color bg = camera->clearColor;
   const glm::vec2 centre(270, 480);
